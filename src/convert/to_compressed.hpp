@@ -1,0 +1,19 @@
+// The fixed-width uncompressed form back to compressed level A or B.
+#pragma once
+
+#include <cstddef>
+
+#include "driver/settings.hpp"
+
+namespace morvad::convert {
+
+// Convert one uncompressed line whose tag was just read; returns the byte read
+// after the segment's last field.
+int to_compr(const char* definition, const Seps& seps, bool at, bool cr);
+
+// Write one field: trim by type letter, apply -f, add numeric values to the
+// running total, release data characters that equal a separator. May change
+// the text in place.
+void prt_field(char* text, char type, std::size_t count, const Seps& seps);
+
+}  // namespace morvad::convert

@@ -1,0 +1,50 @@
+#include "directory/header.hpp"
+
+#include <cstring>
+
+#include "directory/lookup.hpp"
+#include "directory/registry.hpp"
+#include "driver/byteio.hpp"
+#include "driver/messages.hpp"
+
+namespace morvad::directory {
+
+int MESSNO;
+int inUNH;
+
+namespace {
+constexpr const char UNH_DEFINITION[] = "UNH++A14+A6:A3:A3:A2:A6+A35+N2:A1'";
+}
+
+void reset_header() {
+    MESSNO = 0;
+    inUNH = 0;
+}
+
+void message_header(char* window, const Seps& seps, const LineFlags& flags) {
+    std::strcpy(PREVDIREC, DIREC);
+    std::strcpy(PREVMSTYPEVER, MSTYPEVER);
+    DIREC[0] = MSTYPEVER[0] = '\0';
+    ++MESSNO;
+    inUNH = 1;
+    handover(window, UNH_DEFINITION, seps, flags);
+    inUNH = 0;
+}
+
+void header_field(int fieldno, const char* text, std::size_t n) {
+    if (!inUNH || (fieldno != 3 && fieldno != 4)) return;
+    // Longer texts than 24 bytes are cut there; no release or version is that long.
+    char* dst = fieldno == 3 ? MSTYPEVER : DIREC;
+    copy_text(dst, text, static_cast<int>(n));
+    clean_text(dst);
+    if (fieldno == 3) {
+        if (std::strcmp(MSTYPEVER, PREVMSTYPEVER) != 0)
+            say("New directory (UNH.0052) '%s' detected (message %d, line %d)\n", MSTYPEVER, MESSNO,
+                io::LINENO);
+    } else if (std::strcmp(DIREC, PREVDIREC) != 0) {
+        say("New directory (UNH.0054) '%s' detected (message %d, line %d)\n", DIREC, MESSNO, io::LINENO);
+        findDirec(DIREC);
+    }
+}
+
+}  // namespace morvad::directory

@@ -1,0 +1,25 @@
+// Segment tag lookup: from the scanning loop's tag window to a segment
+// definition of the release in force (or the default table), and on to the
+// converter.
+#pragma once
+
+#include "directory/tables.hpp"
+#include "driver/settings.hpp"
+
+namespace morvad::directory {
+
+// The tag index of three letters, upper case, first letter lowest.
+constexpr int tag_index(int t0, int t1, int t2) { return (t0 - 65) + 32 * (t1 - 65) + 1024 * (t2 - 65); }
+
+// Convert the segment with this definition and hand the byte after it back
+// into the tag window: window = 0, 0, byte.
+void handover(char* window, const char* definition, const Seps& seps, const LineFlags& flags);
+
+// Ask one table: 1 when it held the tag and the segment was converted, else 0
+// with nothing read, written or changed.
+int ask(const Table& table, int index, char* window, const Seps& seps, const LineFlags& flags);
+
+// Called after every byte the scanning loop reads.
+void ifthenelse(char* window, const Seps& seps, const LineFlags& flags);
+
+}  // namespace morvad::directory

@@ -1,0 +1,33 @@
+// The directory releases the program knows, and which one is in force.
+#pragma once
+
+#include <cstdio>
+
+namespace morvad::directory {
+
+inline constexpr int TEXTLEN = 25;  // at most 24 characters and a zero
+
+extern char DIREC[TEXTLEN];          // release code in force, "96A"; empty for none
+extern char PREVDIREC[TEXTLEN];      // release code before the current message header
+extern char MSTYPEVER[TEXTLEN];      // message version in force; "S" selects S.93A
+extern char PREVMSTYPEVER[TEXTLEN];  // message version before the current message header
+extern int _DIREC;                   // directory code 1..16, 0 for none
+
+void reset();
+
+// Select a release by the name given with -D; 1 when supported, else 0.
+int findTheDIREC(const char* name);
+
+// Set the directory code from a release code such as "96A"; warns when unknown.
+void findDirec(const char* code);
+
+// Prompt, wait for Enter, and list the supported directory names on standard error.
+void dirinfo(std::FILE* prompt = stdin);
+
+// Copy at most TEXTLEN-1 bytes of s into dst (zero-terminated).
+void copy_text(char* dst, const char* s, int n);
+
+// Trim blanks at both ends and upper-case, in place.
+void clean_text(char* s);
+
+}  // namespace morvad::directory

@@ -1,0 +1,101 @@
+#include "driver/byteio.hpp"
+
+#include <cerrno>
+
+#include "driver/messages.hpp"
+#include "driver/platform.hpp"
+
+namespace morvad::io {
+
+unsigned char FBUF[BUFSIZE];
+int BUFLEN = 0;
+int INBUF = 0;
+int LINENO = 1;
+unsigned char CBUF[BUFSIZE];
+int CLEN = 0;
+Source SOURCE;
+Sink SINK;
+
+void reset(const Source& src, const Sink& sink) {
+    BUFLEN = INBUF = 0;
+    LINENO = 1;
+    CLEN = 0;
+    SOURCE = src;
+    SINK = sink;
+}
+
+int refill() {
+    long n;
+    if (SOURCE.mem != nullptr) {
+        std::size_t left = SOURCE.mem_len - SOURCE.mem_pos;
+        n = static_cast<long>(left < BUFSIZE ? left : BUFSIZE);
+        std::memcpy(FBUF, SOURCE.mem + SOURCE.mem_pos, static_cast<std::size_t>(n));
+        SOURCE.mem_pos += static_cast<std::size_t>(n);
+    } else if (SOURCE.fd < 0) {
+        n = 0;
+    } else {
+        do {
+            n = platform::read_fd(SOURCE.fd, FBUF, BUFSIZE);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            BUFLEN = INBUF = 0;
+            fatal("Couldn't read input file '%s'\n", SOURCE.name);
+        }
+    }
+    BUFLEN = static_cast<int>(n);
+    INBUF = 0;
+    if (n == 0) return EOF_VALUE;
+    int c = FBUF[INBUF++];
+    if (c == '\n') ++LINENO;
+    return c;
+}
+
+static void write_out(const unsigned char* p, std::size_t n) {
+    if (n == 0 || SINK.failed) return;
+    if (SINK.mem != nullptr) {
+        SINK.mem->append(reinterpret_cast<const char*>(p), n);
+    } else if (SINK.file != nullptr && std::fwrite(p, 1, n, SINK.file) != n) {
+        SINK.failed = true;
+        fatal("Couldn't write output file '%s'\n", SINK.name);
+    }
+}
+
+void CFLUSH() {
+    std::size_t n = static_cast<std::size_t>(CLEN);
+    CLEN = 0;
+    write_out(CBUF, n);
+}
+
+void cput_block(const void* p, std::size_t n) {
+    auto* s = static_cast<const unsigned char*>(p);
+    while (n > 0) {
+        if (CLEN > BUFSIZE - 2) CFLUSH();
+        std::size_t room = static_cast<std::size_t>(BUFSIZE - 1 - CLEN);
+        std::size_t k = n < room ? n : room;
+        std::memcpy(CBUF + CLEN, s, k);
+        CLEN += static_cast<int>(k);
+        s += k;
+        n -= k;
+    }
+}
+
+void cput_fill(int c, std::size_t n) {
+    while (n > 0) {
+        if (CLEN > BUFSIZE - 2) CFLUSH();
+        std::size_t room = static_cast<std::size_t>(BUFSIZE - 1 - CLEN);
+        std::size_t k = n < room ? n : room;
+        std::memset(CBUF + CLEN, c, k);
+        CLEN += static_cast<int>(k);
+        n -= k;
+    }
+}
+
+void finish_output() {
+    CFLUSH();
+    if (!SINK.failed && SINK.file != nullptr && std::fflush(SINK.file) != 0) {
+        SINK.failed = true;
+        fatal("Couldn't write output file '%s'\n", SINK.name);
+    }
+}
+
+}  // namespace morvad::io

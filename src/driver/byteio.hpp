@@ -1,0 +1,82 @@
+// Buffered byte input and output.
+//
+// Every input byte is read through FGETC from a 16384-byte buffer refilled
+// straight from the input's file descriptor; every output byte goes through
+// CPUT/CPUTS into a 16384-byte buffer that CFLUSH hands to the output stream.
+// FGETC returns 26 (0x1A) at the end of the input; FEOF tells that apart from
+// a data byte 0x1A. The fast paths are inline; refill and flush are not.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace morvad::io {
+
+inline constexpr int BUFSIZE = 16384;
+inline constexpr int EOF_VALUE = 26;
+
+// Input state.
+extern unsigned char FBUF[BUFSIZE];
+extern int BUFLEN;  // bytes placed in FBUF by the last refill
+extern int INBUF;   // index of the next byte to deliver
+extern int LINENO;  // number of the line the next byte belongs to
+
+// Output state.
+extern unsigned char CBUF[BUFSIZE];
+extern int CLEN;  // pending bytes in CBUF, at most BUFSIZE - 1
+
+// Where input comes from: a file descriptor, or a block of memory (tests).
+struct Source {
+    int fd = -1;
+    const unsigned char* mem = nullptr;
+    std::size_t mem_len = 0;
+    std::size_t mem_pos = 0;
+    const char* name = "-";  // as given on the command line, for messages
+};
+
+// Where output goes: a stdio stream, or a string (tests).
+struct Sink {
+    std::FILE* file = nullptr;
+    std::string* mem = nullptr;
+    const char* name = "-";
+    bool failed = false;
+};
+
+extern Source SOURCE;
+extern Sink SINK;
+
+// Forget all buffered input and output; the next FGETC refills.
+void reset(const Source& src, const Sink& sink);
+
+int refill();  // out-of-line slow path of FGETC
+
+inline int FGETC() {
+    if (INBUF == BUFLEN) return refill();
+    int c = FBUF[INBUF++];
+    if (c == '\n') ++LINENO;
+    return c;
+}
+
+inline bool FEOF() { return BUFLEN == 0; }
+
+void CFLUSH();
+
+inline void CPUT(int c) {
+    if (CLEN > BUFSIZE - 2) CFLUSH();
+    CBUF[CLEN++] = static_cast<unsigned char>(c);
+}
+
+// Append n bytes (NUL bytes included).
+void cput_block(const void* p, std::size_t n);
+
+inline void CPUTS(const char* s) { cput_block(s, std::strlen(s)); }
+
+// Append n copies of byte c.
+void cput_fill(int c, std::size_t n);
+
+// Flush CBUF and the output stream; report a failed write (fatal).
+void finish_output();
+
+}  // namespace morvad::io

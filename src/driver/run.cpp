@@ -1,0 +1,296 @@
+#include "driver/run.hpp"
+
+#include <sys/stat.h>
+
+#include <cstring>
+
+#include "convert/to_uncompressed.hpp"
+#include "convert/total.hpp"
+#include "convert/writer.hpp"
+#include "directory/header.hpp"
+#include "directory/lookup.hpp"
+#include "directory/registry.hpp"
+#include "driver/byteio.hpp"
+#include "driver/messages.hpp"
+#include "driver/platform.hpp"
+#include "driver/settings.hpp"
+#include "levels/transliterate.hpp"
+
+#ifndef MORVAD_BUILD_STAMP
+#define MORVAD_BUILD_STAMP __DATE__ " " __TIME__
+#endif
+
+namespace morvad {
+
+int force;
+char UNCOMPRESSED_ZERO = ' ';
+int DOCNTNUM;
+int REMOVE_COMMENTS;
+int INTERACTIVE;
+
+namespace {
+
+constexpr const char USAGE[] =
+    "\n"
+    "usage: morvad [ -ab -ba -au -bu -ua -ub -@ -f ] <file in> <file out>\n"
+    "      -au   - compressed level a to uncompressed\n"
+    "      -bu   - compressed level b to uncompressed\n"
+    "      -ua   - uncompressed level a to compressed\n"
+    "      -ub   - uncompressed level b to compressed\n"
+    "      -ab   - compressed level a to compressed level b\n"
+    "      -ba   - compressed level b to compressed level a\n"
+    "\n"
+    "  options\n"
+    "      -R    - remove Comments (applies to -ab/-ba only)\n"
+    "      -I    - use interactive directory, if segment definition exists\n"
+    "             in that directory\n"
+    "      -D <d>- default to directory d\n"
+    "      -f    - fill empty fields with a small value\n"
+    "      -@    - add '@' at the end of a segment\n"
+    "      -0    - use '0' instead of ' ' to fill empty\n"
+    "             numeric fields in uncompressed format\n"
+    "      -M    - add '^M' at the and of a segment (UNIX to MSDOS)\n"
+    "             use this option if you don't use ASCII FTP\n"
+    "      -num  - fill the CNT NUM segment of a message with the\n"
+    "             count of all numbers in the message (UNH-UNT)\n"
+    "      -     - use stdin/stdout for <file in>/<file out>\n"
+    "\n";
+
+// The stream buffer of standard output, installed once per process.
+char stdout_buffer[io::BUFSIZE];
+bool stdout_buffered = false;
+
+void reset_all(const Environment& env) {
+    ERR = env.err;
+    force = 0;
+    UNCOMPRESSED_ZERO = ' ';
+    DOCNTNUM = 0;
+    REMOVE_COMMENTS = 0;
+    INTERACTIVE = 0;
+    directory::reset();
+    directory::reset_header();
+    convert::reset_total();
+    convert::reset_writer();
+    io::reset(io::Source{}, io::Sink{});
+}
+
+// The files one invocation opened; closed when it ends, whatever the status.
+struct OpenFiles {
+    std::FILE* in = nullptr;
+    std::FILE* out = nullptr;
+    ~OpenFiles() {
+        if (in != nullptr) std::fclose(in);
+        if (out != nullptr) std::fclose(out);
+    }
+};
+
+// The scanning loop: every three-byte window of the input goes to the tag lookup.
+void scan(const Seps& seps, const LineFlags& flags) {
+    char window[4] = {0, 0, 0, 0};
+    for (;;) {
+        window[2] = static_cast<char>(io::FGETC());
+        if (io::FEOF()) break;
+        if (window[2] == ';') {
+            // A comment runs to the end of its line and never reaches the lookup.
+            while (!io::FEOF()) {
+                window[2] = static_cast<char>(io::FGETC());
+                if (window[2] == '\n') break;
+            }
+        }
+        directory::ifthenelse(window, seps, flags);
+        window[0] = window[1];
+        window[1] = window[2];
+    }
+    if (flags.direction) convert::cprintf_flush(seps);
+}
+
+int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles& files) {
+    if (argc <= 1) {
+        say("\nmorvad version 11.1\ncompiled version: %s\n\nConverts EDIfact levelA/B to uncompressed and "
+            "vise-versa\n\n\n<enter> to continue...",
+            MORVAD_BUILD_STAMP);
+        std::fflush(ERR);
+        std::getc(env.prompt);
+        say("%s", USAGE);
+        directory::dirinfo(env.prompt);
+        return 0;
+    }
+
+    Seps seps = LEVEL_A;
+    LineFlags flags;
+    bool command = false, a_to_b = false, b_to_a = false, error = false;
+    const char* in_path = nullptr;
+    const char* out_path = nullptr;
+
+    auto one_command = [&] {
+        if (command) fatal("You can only specify 1 command at a time\n");
+        command = true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* a = argv[i];
+        if (std::strcmp(a, "-c") == 0) {
+            const char* tag = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (tag == nullptr || std::strlen(tag) < 3) fatal("usage: -c <tag>\n");
+            int index = (static_cast<signed char>(tag[2]) - 65) * 1024 +
+                        (static_cast<signed char>(tag[1]) - 65) * 32 + (static_cast<signed char>(tag[0]) - 65);
+            if (env.stdout_mem != nullptr) {
+                char line[64];
+                std::snprintf(line, sizeof line, "=%d\n", index);
+                env.stdout_mem->append(tag).append(line);
+            } else {
+                std::fprintf(env.stdout_file, "%s=%d\n", tag, index);
+                if (std::fflush(env.stdout_file) != 0) fatal("Couldn't write output file '-'\n");
+            }
+            return 0;
+        } else if (std::strcmp(a, "-au") == 0) {
+            one_command();
+        } else if (std::strcmp(a, "-bu") == 0) {
+            one_command();
+            seps = LEVEL_B;
+        } else if (std::strcmp(a, "-ua") == 0) {
+            one_command();
+            flags.direction = true;
+        } else if (std::strcmp(a, "-ub") == 0) {
+            one_command();
+            flags.direction = true;
+            seps = LEVEL_B;
+        } else if (std::strcmp(a, "-ab") == 0) {
+            one_command();
+            a_to_b = true;
+        } else if (std::strcmp(a, "-ba") == 0) {
+            one_command();
+            b_to_a = true;
+        } else if (std::strcmp(a, "-R") == 0) {
+            REMOVE_COMMENTS = 1;
+        } else if (std::strcmp(a, "-I") == 0) {
+            INTERACTIVE = 1;
+        } else if (std::strcmp(a, "-D") == 0) {
+            if (i + 1 >= argc) fatal("usage: -D<d>\n");
+            if (!directory::findTheDIREC(argv[i + 1])) fatal("directory %s not supported\n", argv[i + 1]);
+            ++i;
+        } else if (std::strcmp(a, "-@") == 0) {
+            flags.at = true;
+        } else if (std::strcmp(a, "-M") == 0) {
+            flags.cr = true;
+        } else if (std::strcmp(a, "-f") == 0) {
+            force = 1;
+        } else if (std::strcmp(a, "-0") == 0) {
+            UNCOMPRESSED_ZERO = '0';
+        } else if (std::strcmp(a, "-num") == 0) {
+            DOCNTNUM = 1;
+        } else {
+            in_path = out_path;
+            out_path = a;
+        }
+    }
+
+    if ((a_to_b || b_to_a) && (flags.at || flags.cr || DOCNTNUM || force))
+        fatal("You cannot use options -@, -M, -num and -f with -ab and -ba\n");
+
+    io::Source src;
+    io::Sink sink;
+    if (in_path == nullptr || out_path == nullptr) {
+        say("please give an input and an output file\n");
+        error = true;
+    } else {
+        bool out_ok = true, in_ok = true;
+        sink.name = out_path;
+        if (std::strcmp(out_path, "-") == 0) {
+            sink.file = env.stdout_file;
+            sink.mem = env.stdout_mem;
+        } else {
+            files.out = std::fopen(out_path, platform::output_mode);
+            sink.file = files.out;
+            out_ok = files.out != nullptr;
+        }
+        src.name = in_path;
+        if (std::strcmp(in_path, "-") == 0) {
+            src.fd = env.stdin_fd;
+            if (env.stdin_mem != nullptr) {
+                src.mem = reinterpret_cast<const unsigned char*>(env.stdin_mem->data());
+                src.mem_len = env.stdin_mem->size();
+            }
+        } else {
+            files.in = std::fopen(in_path, platform::input_mode);
+            struct stat st;
+            if (files.in != nullptr &&
+                (fstat(platform::file_no(files.in), &st) != 0 || (st.st_mode & S_IFMT) == S_IFDIR)) {
+                std::fclose(files.in);
+                files.in = nullptr;
+            }
+            in_ok = files.in != nullptr;
+            if (in_ok) src.fd = platform::file_no(files.in);
+        }
+        if (!in_ok) {
+            say("Couldn't open input file '%s'\n", in_path);
+            error = true;
+        }
+        if (!out_ok) {
+            say("Couldn't open output file '%s'\n", out_path);
+            error = true;
+        }
+    }
+    if (!command) {
+        say("please issue a command (-ab, -ba, -au, -bu, -ua or -ub)\n");
+        error = true;
+    }
+    if (error) return 1;
+
+    // The run summary.
+    if (a_to_b)
+        say("level A to level B, ");
+    else if (b_to_a)
+        say("level B to level A, ");
+    else
+        say(seps.es == '+' ? "level A - " : "level B - ");
+    say("%s to %s ", in_path, out_path);
+    if (!a_to_b && !b_to_a) say(flags.direction ? " - uncompressed to compressed" : " - compressed to uncompressed");
+    if (flags.at) say(" -@");
+    if (flags.cr) say(" -M");
+    if (DOCNTNUM) say(" -num");
+    if (UNCOMPRESSED_ZERO == '0') say(" -0");
+    if (REMOVE_COMMENTS) say(" -R");
+    say("\n\n");
+
+    if (sink.file == stdout && !stdout_buffered) {
+        stdout_buffered = std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer) == 0;
+    } else if (sink.file != nullptr && sink.file == files.out) {
+        std::setvbuf(files.out, nullptr, _IOFBF, io::BUFSIZE);
+    }
+    io::reset(src, sink);
+
+    if (a_to_b)
+        levels::AB(LEVEL_A, LEVEL_B);
+    else if (b_to_a)
+        levels::BA(LEVEL_A, LEVEL_B);
+    else
+        scan(seps, flags);
+
+    io::finish_output();
+    return 0;
+}
+
+}  // namespace
+
+int run(int argc, const char* const* argv, const Environment& env) {
+    reset_all(env);
+    OpenFiles files;
+    int status;
+    try {
+        status = invoke(argc, argv, env, files);
+    } catch (const RunEnd& end) {
+        status = end.status;
+    }
+    std::fflush(ERR);
+    if (files.out != nullptr) {
+        bool failed = std::fclose(files.out) != 0;
+        files.out = nullptr;
+        if (failed && status == 0) {
+            say("Couldn't write output file '%s'\n", io::SINK.name);
+            status = 1;
+        }
+    }
+    return status;
+}
+
+}  // namespace morvad

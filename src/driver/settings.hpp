@@ -1,0 +1,30 @@
+// Run settings shared by the driver and the converters.
+#pragma once
+
+namespace morvad {
+
+// The separator set: element separator, component separator, segment
+// terminator, release character (0 = none, as at level B).
+struct Seps {
+    unsigned char es, cs, st, rc;
+};
+
+inline constexpr Seps LEVEL_A{'+', ':', '\'', '?'};
+inline constexpr Seps LEVEL_B{0x1D, 0x1F, 0x1C, 0};
+
+// Flags handed down with every segment: direction (set for -ua/-ub), the
+// at-sign line end (-@) and the carriage-return line end (-M).
+struct LineFlags {
+    bool direction = false;
+    bool at = false;
+    bool cr = false;
+};
+
+// Global options.
+extern int force;              // -f: fill empty fields with a small value
+extern char UNCOMPRESSED_ZERO; // ' ', or '0' with -0
+extern int DOCNTNUM;           // -num
+extern int REMOVE_COMMENTS;    // -R
+extern int INTERACTIVE;        // -I
+
+}  // namespace morvad

@@ -1,0 +1,15 @@
+// Level A <-> level B transliteration (-ab, -ba): byte by byte, with the
+// syntax identifier of the interchange header rewritten and, under -R,
+// comment lines and empty lines dropped.
+#pragma once
+
+#include "driver/settings.hpp"
+
+namespace morvad::levels {
+
+// Level A to level B: a = level A set, b = level B set (its release character unused).
+void AB(const Seps& a, const Seps& b);
+// Level B to level A.
+void BA(const Seps& a, const Seps& b);
+
+}  // namespace morvad::levels
