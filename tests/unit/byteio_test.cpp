@@ -1,0 +1,73 @@
+// Buffered byte input and output.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/byteio.hpp"
+
+namespace morvad::io {
+namespace {
+
+void from(const std::string& in, std::string* out = nullptr) {
+    Source src;
+    src.mem = reinterpret_cast<const unsigned char*>(in.data());
+    src.mem_len = in.size();
+    reset(src, Sink{nullptr, out, "-", false});
+}
+
+TEST(ByteInput, EmptyInputEndsAtOnce) {
+    from("");
+    EXPECT_TRUE(FEOF());  // before the first read too
+    EXPECT_EQ(FGETC(), EOF_VALUE);
+    EXPECT_TRUE(FEOF());
+    EXPECT_EQ(LINENO, 1);
+}
+
+TEST(ByteInput, ExactlyOneBufferThenEnd) {
+    std::string in(BUFSIZE, 'x');
+    from(in);
+    for (int i = 0; i < BUFSIZE; ++i) {
+        ASSERT_EQ(FGETC(), 'x');
+        ASSERT_FALSE(FEOF());
+    }
+    EXPECT_EQ(FGETC(), EOF_VALUE);
+    EXPECT_TRUE(FEOF());
+    EXPECT_EQ(FGETC(), EOF_VALUE);  // and again
+    EXPECT_TRUE(FEOF());
+}
+
+TEST(ByteInput, DataByte1AIsNotTheEnd) {
+    from("a\x1a" "b");
+    EXPECT_EQ(FGETC(), 'a');
+    EXPECT_EQ(FGETC(), 26);
+    EXPECT_FALSE(FEOF());
+    EXPECT_EQ(FGETC(), 'b');
+    EXPECT_EQ(FGETC(), EOF_VALUE);
+    EXPECT_TRUE(FEOF());
+}
+
+TEST(ByteInput, LineNumberCountsDeliveredLineFeeds) {
+    from("a\nb\nc\n");
+    while (FGETC() != EOF_VALUE || !FEOF()) {
+    }
+    EXPECT_EQ(LINENO, 4);
+}
+
+TEST(ByteOutput, LeavesIn16383ByteChunks) {
+    std::string out;
+    from("", &out);
+    for (int i = 0; i < BUFSIZE - 1; ++i) CPUT('a');
+    EXPECT_EQ(out.size(), 0u);
+    CPUT('b');
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(BUFSIZE - 1));
+    CPUTS("");
+    cput_fill('c', 3 * BUFSIZE);
+    cput_block("\0z", 2);  // NUL bytes reach the output
+    CFLUSH();
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(BUFSIZE + 3 * BUFSIZE + 2));
+    EXPECT_EQ(out.substr(BUFSIZE - 1, 2), "bc");
+    EXPECT_EQ(out.substr(out.size() - 2), std::string("\0z", 2));
+}
+
+}  // namespace
+}  // namespace morvad::io

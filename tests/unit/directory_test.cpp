@@ -1,0 +1,134 @@
+// Directory selection by name and by release code, and the tag lookup's dispatch.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "directory/registry.hpp"
+#include "driver/messages.hpp"
+#include "harness.hpp"
+
+namespace morvad::directory {
+namespace {
+
+TEST(Registry, NamesSelectReleases) {
+    struct Case {
+        const char* name;
+        int result;
+        const char* direc;
+        const char* version;
+        int code;
+    };
+    const Case cases[] = {
+        {"D.96A", 1, "96A", "", 10}, {"d.96a", 1, "96A", "", 10}, {"  D.96A  ", 1, "96A", "", 10},
+        {"S.93A", 1, "93A", "S", 5}, {"91.1", 1, "911", "", 1},   {"D.99A", 1, "99A", "", 16},
+        {"I.97B", 1, "97B", "", 13}, {"I.93A", 1, "93A", "", 5},  {"96A", 0, "", "", 0},
+        {"IXY", 0, "", "", 0},       {"", 0, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        reset();
+        EXPECT_EQ(findTheDIREC(c.name), c.result) << c.name;
+        EXPECT_STREQ(DIREC, c.direc) << c.name;
+        EXPECT_STREQ(MSTYPEVER, c.version) << c.name;
+        EXPECT_EQ(_DIREC, c.code) << c.name;
+    }
+    // A 1,000-character name is cut to 24 characters and not supported.
+    reset();
+    EXPECT_EQ(findTheDIREC(std::string(1000, 'D').c_str()), 0);
+}
+
+TEST(Registry, UnknownReleaseCodeWarnsAndClears) {
+    reset();
+    findDirec("96A");
+    EXPECT_EQ(_DIREC, 10);
+    findDirec("96a");
+    EXPECT_EQ(_DIREC, 0);
+}
+
+using test::invoke;
+using test::summary;
+
+TEST(Lookup, ReleaseInForceDefaultTableAndWarnings) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string in;
+        std::string err_after_summary;
+        std::size_t out_len;  // length of the first output line, line feed excluded
+    };
+    const std::string W = "Warning: tag ";
+    const Case cases[] = {
+        {{"-D", "D.96A"}, "TMP+1'", W + "TMP not found in directory 96A at line 1 (using default)\n", 3 + 3 + 3 + 3},
+        {{"-D", "D.96B"}, "TMP+1'", "", 3 + 3 + 3 + 3},
+        {{"-D", "D.96A"}, "UNB+UNOA:1'", "", 0},
+        {{"-D", "D.98B"}, "RFF+ON:1'", W + "RFF not found in directory 98B at line 1 (using default)\n", 3 + 3 + 35 + 6},
+        {{"-D", "D.97B"}, "DSG+1'",
+         W + "DSG not found in directory 97B at line 1 (using default)\n"
+             "Can't uncompress/compress tag 'DSG' (line 1), tag is unknown to me\n",
+         std::string::npos},
+        {{"-D", "D.95A"}, "ARR+1'", "", 3 + 12 + 6 + 100 * 100 * 35},
+        {{}, "ARR+1'", "", 56},
+        {{"-D", "D.97B", "-I"}, "HDI+1'\nBGM+1'", "", 3 + 512 + 17 + 3 + 3 + 35},
+        {{"-D", "D.97B"}, "HDI+1'",
+         W + "HDI not found in directory 97B at line 1 (using default)\n"
+             "Can't uncompress/compress tag 'HDI' (line 1), tag is unknown to me\n",
+         std::string::npos},
+        {{"-D", "D.96A", "-I"}, "HDI+1'",
+         W + "HDI not found in directory 96A at line 1 (using default)\n"
+             "Can't uncompress/compress tag 'HDI' (line 1), tag is unknown to me\n",
+         std::string::npos},
+        {{"-D", "D.99A", "-I"}, "ASD+1'", "", 3 + 35 + 35 + 15 + 3 + 7 + 15 + 15 + 25 + 15},
+        {{"-D", "S.93A"}, "AGR+1'", W + "AGR not found in directory 93A at line 1 (using default)\n", 3 + 3 * 4 + 70 + 3},
+        {{}, "XYZ", "Can't uncompress/compress tag 'XYZ' (line 1), tag is unknown to me\n", std::string::npos},
+        {{"-D", "D.96A"}, "\nXYZ",
+         W + "XYZ not found in directory 96A at line 2 (using default)\n"
+             "Can't uncompress/compress tag 'XYZ' (line 2), tag is unknown to me\n",
+         std::string::npos},
+        {{"-D", "D.96A"}, "UNA:+.? '", "Can't uncompress/compress tag 'UNA' (line 1), tag is unknown to me\n",
+         std::string::npos},
+        // 91.2 converts UNH with its own entry and tracks nothing
+        {{"-D", "91.2"}, "UNH+1+ORDERS:D:96A:UN'", "", 75},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin(), "-au");
+        args.push_back("-");
+        args.push_back("-");
+        test::Result r = invoke(args, c.in);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, summary("level A - ", "compressed to uncompressed") + c.err_after_summary) << c.in;
+        if (c.out_len == std::string::npos) {
+            EXPECT_EQ(r.out, "") << c.in;
+        } else if (c.out_len > 0) {
+            EXPECT_EQ(r.out.find('\n'), c.out_len) << c.in;
+        }
+    }
+}
+
+TEST(Header, MessageHeadersSwitchTheRelease) {
+    std::string in =
+        "UNH+1+ORDERS:D:96A:UN'\nTMP+1'\n"  // 96A lacks TMP
+        "UNH+2+ORDERS:D:96A:UN'\n"          // nothing new
+        "UNH+3+ORDERS:S:93A:UN'\nAGR+1'\n"  // S.93A lacks AGR
+        "UNH+4+ORDERS:D: 93a :UN'\nAGR+1'\n"
+        "UNH+5+ORDERS:D::UN'\n";
+    test::Result r = invoke({"-au", "-", "-"}, in);
+    EXPECT_EQ(r.err, summary("level A - ", "compressed to uncompressed") +
+                         "New directory (UNH.0052) 'D' detected (message 1, line 1)\n"
+                         "New directory (UNH.0054) '96A' detected (message 1, line 1)\n"
+                         "Warning: tag TMP not found in directory 96A at line 2 (using default)\n"
+                         "New directory (UNH.0052) 'S' detected (message 3, line 4)\n"
+                         "New directory (UNH.0054) '93A' detected (message 3, line 4)\n"
+                         "Warning: tag AGR not found in directory 93A at line 5 (using default)\n"
+                         "New directory (UNH.0052) 'D' detected (message 4, line 6)\n"
+                         "New directory (UNH.0054) '' detected (message 5, line 8)\n"
+                         "Warning: I don't know of directory ''\n");
+    // -f turns an empty release into "-"; -D D.96A with a 96A header is no news.
+    r = invoke({"-au", "-f", "-D", "D.96A", "-", "-"}, "UNH+1+ORDERS:D:96A:UN'\nUNH+2+ORDERS:D::UN'\n");
+    EXPECT_EQ(r.err, summary("level A - ", "compressed to uncompressed") +
+                         "New directory (UNH.0052) 'D' detected (message 1, line 1)\n"
+                         "New directory (UNH.0054) '-' detected (message 2, line 2)\n"
+                         "Warning: I don't know of directory '-'\n");
+}
+
+}  // namespace
+}  // namespace morvad::directory
