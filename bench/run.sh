@@ -1,0 +1,327 @@
+#!/usr/bin/env bash
+# Throughput and memory benchmark of morvad against simple baselines.
+#
+#   bench/run.sh [--size 200M] [--runs 5] [--seed 1] [--layout lines|oneline]
+#                [--scratch DIR] [--no-build] [--keep]
+#
+# Builds the release binary (build-release/), the generator and two helpers,
+# generates one level A interchange, derives the level B and uncompressed
+# inputs from it with morvad, and times every command (median of --runs runs)
+# next to a 16 KB read/write copy, tr and, when node is present, the streaming
+# parsers of the npm packages ts-edifact and edifact.  Each command also runs
+# once on a 1 MB input to compare peak memory.
+#
+# Environment:
+#   MORVAD=path       binary to measure (default build-release/morvad)
+#   MORVAD_OLD=path   also run this binary on the same inputs and compare
+#                     its outputs with those of MORVAD byte for byte
+#   CXX               compiler for the helpers (default c++)
+set -euo pipefail
+
+SIZE=200M
+RUNS=5
+SEED=1
+LAYOUT=lines
+SCRATCH=/tmp/morvad-bench
+BUILD=1
+KEEP=0
+SMALL=1M
+
+usage() {
+    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+    exit "${1:-0}"
+}
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --size) SIZE=$2; shift 2 ;;
+    --runs) RUNS=$2; shift 2 ;;
+    --seed) SEED=$2; shift 2 ;;
+    --layout) LAYOUT=$2; shift 2 ;;
+    --scratch) SCRATCH=$2; shift 2 ;;
+    --no-build) BUILD=0; shift ;;
+    --keep) KEEP=1; shift ;;
+    -h | --help) usage 0 ;;
+    *) echo "run.sh: unknown argument $1" >&2; usage 1 >&2 ;;
+    esac
+done
+case "$RUNS" in '' | *[!0-9]* | 0) echo "run.sh: --runs wants a positive number" >&2; exit 1 ;; esac
+case "$LAYOUT" in lines | oneline) ;; *) echo "run.sh: --layout is lines or oneline" >&2; exit 1 ;; esac
+
+REPO=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+BENCH=$REPO/bench
+CXX=${CXX:-c++}
+TOOLS=$SCRATCH/tools
+DATA=$SCRATCH/data
+OUT=$SCRATCH/out
+mkdir -p "$TOOLS" "$DATA" "$OUT"
+
+say() { printf '%s\n' "$*" >&2; }
+die() { say "run.sh: $*"; exit 1; }
+
+# ------------------------------------------------------------------- builds
+if [ "$BUILD" = 1 ] && [ -z "${MORVAD:-}" ]; then
+    say "== building morvad (build-release)"
+    cmake -S "$REPO" -B "$REPO/build-release" -G Ninja -DCMAKE_BUILD_TYPE=Release -DMORVAD_TESTS=OFF >"$OUT/cmake.log" 2>&1 ||
+        { cat "$OUT/cmake.log" >&2; die "cmake failed"; }
+    ninja -C "$REPO/build-release" -j2 morvad >"$OUT/ninja.log" 2>&1 ||
+        { cat "$OUT/ninja.log" >&2; die "build failed"; }
+fi
+MORVAD=${MORVAD:-$REPO/build-release/morvad}
+[ -x "$MORVAD" ] || die "no binary at $MORVAD (build it, or set MORVAD)"
+MORVAD=$(cd "$(dirname "$MORVAD")" && pwd)/$(basename "$MORVAD")
+if [ -n "${MORVAD_OLD:-}" ]; then
+    [ -x "$MORVAD_OLD" ] || die "MORVAD_OLD=$MORVAD_OLD is not executable"
+fi
+
+for tool in gen_edifact copy16k timerun; do
+    if [ ! -x "$TOOLS/$tool" ] || [ "$BENCH/$tool.cpp" -nt "$TOOLS/$tool" ]; then
+        say "== compiling $tool"
+        "$CXX" -std=c++20 -O2 -Wall -Wextra -Wpedantic -o "$TOOLS/$tool" "$BENCH/$tool.cpp"
+    fi
+done
+GEN=$TOOLS/gen_edifact
+COPY=$TOOLS/copy16k
+TIMERUN=$TOOLS/timerun
+
+# Node parsers: installed once into the scratch folder, never into the repo.
+JS=0
+if command -v node >/dev/null 2>&1 && command -v npm >/dev/null 2>&1; then
+    NPM_DIR=$SCRATCH/npm
+    if [ ! -d "$NPM_DIR/node_modules/edifact" ] || [ ! -d "$NPM_DIR/node_modules/ts-edifact" ]; then
+        say "== installing ts-edifact and edifact into $NPM_DIR"
+        mkdir -p "$NPM_DIR"
+        (cd "$NPM_DIR" && { [ -f package.json ] || npm init -y >/dev/null; } &&
+            npm install --no-audit --no-fund --silent ts-edifact edifact >"$OUT/npm.log" 2>&1) ||
+            say "npm install failed (see $OUT/npm.log): skipping the node parsers"
+    fi
+    if [ -d "$NPM_DIR/node_modules/edifact" ] && [ -d "$NPM_DIR/node_modules/ts-edifact" ]; then
+        JS=1
+        export NODE_PATH=$NPM_DIR/node_modules
+    fi
+else
+    say "node or npm not found: skipping the node parsers"
+fi
+
+# ------------------------------------------------------------------- inputs
+# big.a: generated level A; big.b: -ab of it; big.u: -au of it; big.bu: -bu
+# of big.b.  The same for small (1 MB).
+derive() { # derive CMD IN OUT
+    "$MORVAD" "$1" "$2" "$3" 2>"$OUT/derive.err" || { cat "$OUT/derive.err" >&2; die "morvad $1 $2 failed"; }
+}
+for set in big small; do
+    size=$SIZE
+    [ $set = small ] && size=$SMALL
+    say "== generating $set input ($size, seed $SEED, layout $LAYOUT)"
+    "$GEN" --size "$size" --seed "$SEED" --layout "$LAYOUT" --dirs "$REPO/data/directories" -o "$DATA/$set.a.edi"
+    derive -ab "$DATA/$set.a.edi" "$DATA/$set.b.edi"
+    derive -au "$DATA/$set.a.edi" "$DATA/$set.u.txt"
+    derive -bu "$DATA/$set.b.edi" "$DATA/$set.bu.txt"
+done
+
+# ------------------------------------------------------------------ timing
+bytes() { stat -c %s "$1"; }
+median() { sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+
+declare -A T RSS RSS1 INB INB1 IN_OF FAIL
+KEYS=()
+
+# One command: KEY, then what it reads (a file name, for the table), then
+# STDIN (file or -), then the command; {IN} and {OUT} in it stand for the
+# input and output files.  Output goes to $OUT/KEY.out.
+run_set() { # run_set SET RUNS KEY INPUT STDIN ARGV...
+    local set=$1 runs=$2 key=$3 input=$4 stdin=$5
+    shift 5
+    local out=$OUT/$set.$key.out err=$OUT/$set.$key.err argv=() a times=() rss=0 r res t m rc
+    for a in "$@"; do
+        a=${a//\{IN\}/$input}
+        argv+=("${a//\{OUT\}/$out}")
+    done
+    local io=(-e "$err")
+    if [ "$stdin" != - ]; then io+=(-i "$stdin" -o "$out"); else io+=(-o "$out.stdout"); fi
+    for ((r = 0; r < runs; r++)); do
+        rm -f "$out" "$out.stdout"
+        res=$("$TIMERUN" "${io[@]}" -- "${argv[@]}")
+        read -r t m rc <<<"$res"
+        if [ "$rc" != 0 ]; then
+            FAIL[$set.$key]="exit $rc"
+            say "   $key on $set input: exit status $rc (see $err)"
+        fi
+        times+=("$t")
+        [ "$m" -gt "$rss" ] && rss=$m
+    done
+    if [ $set = big ]; then
+        T[$key]=$(printf '%s\n' "${times[@]}" | median)
+        RSS[$key]=$rss
+        INB[$key]=$(bytes "$input")
+    else
+        RSS1[$key]=$rss
+        INB1[$key]=$(bytes "$input")
+    fi
+}
+
+# KEY  INPUT-NAME  STDIN?  COMMAND
+add() { KEYS+=("$1"); IN_OF[$1]=$2; }
+add copy16k a
+add copy16k-u u
+add tr a
+add -ab a
+add -ba b
+add -au a
+add -bu b
+add -ua u
+add -ub bu
+if [ $JS = 1 ]; then
+    add ts-edifact a
+    add edifact a
+fi
+
+input_file() { # input_file SET NAME
+    case $2 in
+    a) echo "$DATA/$1.a.edi" ;;
+    b) echo "$DATA/$1.b.edi" ;;
+    u) echo "$DATA/$1.u.txt" ;;
+    bu) echo "$DATA/$1.bu.txt" ;;
+    esac
+}
+
+run_key() { # run_key SET RUNS KEY
+    local set=$1 runs=$2 key=$3 in
+    in=$(input_file "$set" "${IN_OF[$key]}")
+    case $key in
+    copy16k | copy16k-u) run_set "$set" "$runs" "$key" "$in" - "$COPY" {IN} {OUT} ;;
+    tr) run_set "$set" "$runs" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
+    -*) run_set "$set" "$runs" "$key" "$in" - "$MORVAD" "$key" {IN} {OUT} ;;
+    ts-edifact) run_set "$set" "$runs" "$key" "$in" - node "$BENCH/count_ts_edifact.js" {IN} ;;
+    edifact) run_set "$set" "$runs" "$key" "$in" - node "$BENCH/count_edifact.js" {IN} ;;
+    esac
+}
+
+say "== timing, $RUNS runs each, on $(bytes "$DATA/big.a.edi") bytes of level A"
+for key in "${KEYS[@]}"; do
+    say "   $key"
+    run_key big "$RUNS" "$key"
+done
+say "== once each on the 1 MB input"
+for key in "${KEYS[@]}"; do run_key small 1 "$key"; done
+
+# ------------------------------------------------------------------ checks
+CHECKS=()
+check_same() { # check_same LABEL FILE1 FILE2
+    if cmp -s "$2" "$3"; then CHECKS+=("ok    $1"); else CHECKS+=("DIFF  $1: $(cmp "$2" "$3" 2>&1 | head -1)"); fi
+}
+for set in big small; do
+    check_same "$set: -ba of the level B input gives the level A input back" "$OUT/$set.-ba.out" "$DATA/$set.a.edi"
+    check_same "$set: timed -au output equals the derived uncompressed input" "$OUT/$set.-au.out" "$DATA/$set.u.txt"
+    if [ "$LAYOUT" = lines ]; then
+        check_same "$set: -ua of the uncompressed input gives the level A input back" "$OUT/$set.-ua.out" "$DATA/$set.a.edi"
+        check_same "$set: -ub of the -bu output gives the level B input back" "$OUT/$set.-ub.out" "$DATA/$set.b.edi"
+    else
+        # -ua and -ub end every segment with a line feed; the input has none.
+        tr -d '\n' <"$OUT/$set.-ua.out" >"$OUT/$set.-ua.joined.out"
+        tr -d '\n' <"$OUT/$set.-ub.out" >"$OUT/$set.-ub.joined.out"
+        check_same "$set: -ua of the uncompressed input, line feeds taken out, gives the level A input" "$OUT/$set.-ua.joined.out" "$DATA/$set.a.edi"
+        check_same "$set: -ub of the -bu output, line feeds taken out, gives the level B input" "$OUT/$set.-ub.joined.out" "$DATA/$set.b.edi"
+    fi
+    if cmp -s <(tail -n +2 "$DATA/$set.u.txt") <(tail -n +2 "$DATA/$set.bu.txt"); then
+        CHECKS+=("ok    $set: -au and -bu agree after the interchange header")
+    else
+        CHECKS+=("DIFF  $set: -au and -bu differ after the interchange header")
+    fi
+    n=$(grep -v -c -e '^New directory' -e '^level ' -e '^$' "$OUT/$set.-au.err" || true)
+    if [ "$n" = 0 ]; then CHECKS+=("ok    $set: -au wrote no warnings"); else CHECKS+=("NOTE  $set: -au wrote $n other lines to standard error ($OUT/$set.-au.err)"); fi
+    if [ $JS = 1 ]; then
+        n1=$(cat "$OUT/$set.ts-edifact.out.stdout" 2>/dev/null || true)
+        n2=$(cat "$OUT/$set.edifact.out.stdout" 2>/dev/null || true)
+        n3=$(wc -l <"$OUT/$set.-au.out")
+        if [ "$n1" = "$n3" ] && [ "$n2" = "$n3" ]; then
+            CHECKS+=("ok    $set: ts-edifact and edifact count $n3 segments, as many as -au writes lines")
+        else
+            CHECKS+=("NOTE  $set: segments counted by ts-edifact '$n1', by edifact '$n2'; lines of -au $n3")
+        fi
+    fi
+done
+for k in "${!FAIL[@]}"; do CHECKS+=("FAIL  $k: ${FAIL[$k]}"); done
+
+# Differential run: old and new binary, same arguments, outputs compared.
+DIFFS=()
+declare -A TOLD
+if [ -n "${MORVAD_OLD:-}" ]; then
+    say "== differential run against $MORVAD_OLD"
+    for set in big small; do
+        for key in -ab -ba -au -bu -ua -ub; do
+            in=$(input_file "$set" "${IN_OF[$key]}")
+            out=$OUT/$set.$key.out
+            mv "$out" "$out.new"
+            mv "$OUT/$set.$key.err" "$OUT/$set.$key.err.new"
+            res=$("$TIMERUN" -e "$OUT/$set.$key.err" -- "$MORVAD_OLD" "$key" "$in" "$out")
+            read -r t m rc <<<"$res"
+            [ $set = big ] && TOLD[$key]=$t
+            mv "$out" "$out.old"
+            mv "$OUT/$set.$key.err" "$OUT/$set.$key.err.old"
+            mv "$out.new" "$out"
+            mv "$OUT/$set.$key.err.new" "$OUT/$set.$key.err"
+            if ! cmp -s "$out" "$out.old"; then
+                DIFFS+=("DIFF  $set $key output: $(cmp "$out" "$out.old" 2>&1 | head -1)")
+            elif ! cmp -s "$OUT/$set.$key.err" "$OUT/$set.$key.err.old"; then
+                DIFFS+=("DIFF  $set $key standard error: $(cmp "$OUT/$set.$key.err" "$OUT/$set.$key.err.old" 2>&1 | head -1)")
+            else
+                DIFFS+=("same  $set $key (old exit $rc)")
+            fi
+        done
+    done
+fi
+
+# ------------------------------------------------------------------- report
+calc() { awk "BEGIN { x = $1; printf \"%.${2:-2}f\", x }"; }
+ratio() { # ratio A B -> A/B, or n/a
+    awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b + 0 == 0) print "n/a"; else printf "%.2f", a / b }'
+}
+mbps() { awk -v b="${INB[$1]}" -v t="${T[$1]}" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t; else print "n/a" }'; }
+
+echo
+echo "morvad benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')"
+echo "binary: $MORVAD ($(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo 'no commit'))"
+echo "input: $(bytes "$DATA/big.a.edi") bytes level A, seed $SEED, layout $LAYOUT; $RUNS runs, median; MB = 10^6 bytes, RSS in MiB"
+echo
+printf '%-12s %-5s %9s %10s %9s %10s %11s %9s\n' command input "input MB" "median s" "MB/s" "RSS MiB" "RSS@1MB MiB" "RSS ratio"
+for key in "${KEYS[@]}"; do
+    printf '%-12s %-5s %9s %10s %9s %10s %11s %9s\n' "$key" "${IN_OF[$key]}" \
+        "$(calc "${INB[$key]} / 1e6" 1)" "$(calc "${T[$key]}" 3)" "$(mbps "$key")" \
+        "$(calc "${RSS[$key]} / 1024" 1)" "$(calc "${RSS1[$key]} / 1024" 1)" "$(ratio "${RSS[$key]}" "${RSS1[$key]}")"
+done
+echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b"
+echo
+echo "ratios"
+printf '  %-44s %s\n' "-ab time / tr time" "$(ratio "${T[-ab]}" "${T[tr]}")"
+printf '  %-44s %s\n' "-ba time / tr time" "$(ratio "${T[-ba]}" "${T[tr]}")"
+if [ $JS = 1 ]; then
+    printf '  %-44s %s\n' "-au MB/s / ts-edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps ts-edifact)")"
+    printf '  %-44s %s\n' "-au MB/s / edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps edifact)")"
+else
+    printf '  %-44s %s\n' "-au MB/s / node parsers" "n/a (no node)"
+fi
+printf '  %-44s %s\n' "-au time / (copy16k(a) + copy16k(u))" "$(ratio "${T[-au]}" "$(calc "${T[copy16k]} + ${T[copy16k-u]}" 6)")"
+printf '  %-44s %s\n' "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")"
+printf '  %-44s %s\n' "max RSS big / RSS 1 MB, morvad commands" \
+    "$(for k in -ab -ba -au -bu -ua -ub; do ratio "${RSS[$k]}" "${RSS1[$k]}"; echo; done | sort -g | tail -1)"
+if [ -n "${MORVAD_OLD:-}" ]; then
+    echo
+    echo "differential: $MORVAD_OLD"
+    for key in -ab -ba -au -bu -ua -ub; do
+        printf '  %-4s old %8.3f s  new %8.3f s  new/old %s\n' "$key" "${TOLD[$key]}" "${T[$key]}" "$(ratio "${T[$key]}" "${TOLD[$key]}")"
+    done
+    printf '  %s\n' "${DIFFS[@]}"
+fi
+echo
+echo "checks"
+printf '  %s\n' "${CHECKS[@]}"
+
+if [ "$KEEP" = 0 ]; then
+    rm -f "$OUT"/*.out "$OUT"/*.out.old "$OUT"/*.out.stdout
+fi
+status=0
+for c in "${CHECKS[@]}" "${DIFFS[@]}"; do
+    case $c in DIFF* | FAIL*) status=1 ;; esac
+done
+exit $status
