@@ -123,44 +123,42 @@ done
 bytes() { stat -c %s "$1"; }
 median() { sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
-declare -A T RSS RSS1 INB INB1 IN_OF FAIL
+declare -A T RSS RSS1 INB INB1 IN_OF FAIL TIMES
 KEYS=()
 
-# One command: KEY, then what it reads (a file name, for the table), then
-# STDIN (file or -), then the command; {IN} and {OUT} in it stand for the
-# input and output files.  Output goes to $OUT/KEY.out.
-run_set() { # run_set SET RUNS KEY INPUT STDIN ARGV...
-    local set=$1 runs=$2 key=$3 input=$4 stdin=$5
-    shift 5
-    local out=$OUT/$set.$key.out err=$OUT/$set.$key.err argv=() a times=() rss=0 r res t m rc
+# One run of one command on the SET (big or small) inputs.  STDIN is a file
+# or -; {IN} and {OUT} in the command stand for the input and output files.
+# Output goes to $OUT/SET.KEY.out (standard output to .out.stdout when the
+# command names its output itself), standard error to $OUT/SET.KEY.err.
+run_once() { # run_once SET KEY INPUT STDIN ARGV...
+    local set=$1 key=$2 input=$3 stdin=$4
+    shift 4
+    local out=$OUT/$set.$key.out err=$OUT/$set.$key.err argv=() a res t m rc
     for a in "$@"; do
         a=${a//\{IN\}/$input}
         argv+=("${a//\{OUT\}/$out}")
     done
     local io=(-e "$err")
     if [ "$stdin" != - ]; then io+=(-i "$stdin" -o "$out"); else io+=(-o "$out.stdout"); fi
-    for ((r = 0; r < runs; r++)); do
-        rm -f "$out" "$out.stdout"
-        res=$("$TIMERUN" "${io[@]}" -- "${argv[@]}")
-        read -r t m rc <<<"$res"
-        if [ "$rc" != 0 ]; then
-            FAIL[$set.$key]="exit $rc"
-            say "   $key on $set input: exit status $rc (see $err)"
-        fi
-        times+=("$t")
-        [ "$m" -gt "$rss" ] && rss=$m
-    done
+    rm -f "$out" "$out.stdout"
+    res=$("$TIMERUN" "${io[@]}" -- "${argv[@]}")
+    read -r t m rc <<<"$res"
+    if [ "$rc" != 0 ]; then
+        FAIL[$set.$key]="exit $rc"
+        say "   $key on $set input: exit status $rc (see $err)"
+    fi
     if [ $set = big ]; then
-        T[$key]=$(printf '%s\n' "${times[@]}" | median)
-        RSS[$key]=$rss
+        TIMES[$key]="${TIMES[$key]:-} $t"
+        [ "$m" -gt "${RSS[$key]:-0}" ] && RSS[$key]=$m
         INB[$key]=$(bytes "$input")
     else
-        RSS1[$key]=$rss
+        RSS1[$key]=$m
         INB1[$key]=$(bytes "$input")
     fi
+    return 0
 }
 
-# KEY  INPUT-NAME  STDIN?  COMMAND
+# KEY and the input it reads
 add() { KEYS+=("$1"); IN_OF[$1]=$2; }
 add copy16k a
 add copy16k-u u
@@ -185,25 +183,32 @@ input_file() { # input_file SET NAME
     esac
 }
 
-run_key() { # run_key SET RUNS KEY
-    local set=$1 runs=$2 key=$3 in
+run_key() { # run_key SET KEY
+    local set=$1 key=$2 in
     in=$(input_file "$set" "${IN_OF[$key]}")
     case $key in
-    copy16k | copy16k-u) run_set "$set" "$runs" "$key" "$in" - "$COPY" {IN} {OUT} ;;
-    tr) run_set "$set" "$runs" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
-    -*) run_set "$set" "$runs" "$key" "$in" - "$MORVAD" "$key" {IN} {OUT} ;;
-    ts-edifact) run_set "$set" "$runs" "$key" "$in" - node "$BENCH/count_ts_edifact.js" {IN} ;;
-    edifact) run_set "$set" "$runs" "$key" "$in" - node "$BENCH/count_edifact.js" {IN} ;;
+    copy16k | copy16k-u) run_once "$set" "$key" "$in" - "$COPY" {IN} {OUT} ;;
+    tr) run_once "$set" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
+    -*) run_once "$set" "$key" "$in" - "$MORVAD" "$key" {IN} {OUT} ;;
+    ts-edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_ts_edifact.js" {IN} ;;
+    edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_edifact.js" {IN} ;;
     esac
 }
 
-say "== timing, $RUNS runs each, on $(bytes "$DATA/big.a.edi") bytes of level A"
+LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
+# Round robin: one run of every command per round, so that a burst of
+# other work on the machine spreads over all commands instead of one.
+say "== timing: $RUNS rounds over all commands, $(bytes "$DATA/big.a.edi") bytes of level A"
+for ((round = 1; round <= RUNS; round++)); do
+    say "   round $round"
+    for key in "${KEYS[@]}"; do run_key big "$key"; done
+done
 for key in "${KEYS[@]}"; do
-    say "   $key"
-    run_key big "$RUNS" "$key"
+    T[$key]=$(printf '%s\n' ${TIMES[$key]} | median)
 done
 say "== once each on the 1 MB input"
-for key in "${KEYS[@]}"; do run_key small 1 "$key"; done
+for key in "${KEYS[@]}"; do run_key small "$key"; done
+LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # ------------------------------------------------------------------ checks
 CHECKS=()
@@ -281,8 +286,9 @@ mbps() { awk -v b="${INB[$1]}" -v t="${T[$1]}" 'BEGIN { if (t > 0) printf "%.1f"
 
 echo
 echo "morvad benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')"
-echo "binary: $MORVAD ($(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo 'no commit'))"
+echo "binary: $MORVAD (repository at $(git -C "$REPO" rev-parse --short HEAD 2>/dev/null || echo 'no commit'))"
 echo "input: $(bytes "$DATA/big.a.edi") bytes level A, seed $SEED, layout $LAYOUT; $RUNS runs, median; MB = 10^6 bytes, RSS in MiB"
+echo "load average at start: $LOAD_START, at end: $LOAD_END (other work on the machine skews the times)"
 echo
 printf '%-12s %-5s %9s %10s %9s %10s %11s %9s\n' command input "input MB" "median s" "MB/s" "RSS MiB" "RSS@1MB MiB" "RSS ratio"
 for key in "${KEYS[@]}"; do
