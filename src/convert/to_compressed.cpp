@@ -1,5 +1,6 @@
 #include "convert/to_compressed.hpp"
 
+#include <cstdint>
 #include <cstring>
 
 #include "convert/layout.hpp"
@@ -16,6 +17,35 @@ namespace {
 // Bytes of a field that cannot be written at this level: a level B separator
 // (there is no release character to protect it) or a NUL byte.
 int dropped;
+
+// The bytes prt_field cannot copy as they stand, for the separator set last used.
+struct Specials {
+    Seps seps{0, 0, 0, 0};
+    unsigned char is[256] = {};
+} specials;
+
+inline const unsigned char* special_bytes(const Seps& s) {
+    if (std::memcmp(&specials.seps, &s, sizeof s) != 0 || !specials.is[0]) {
+        std::memset(specials.is, 0, sizeof specials.is);
+        specials.is[0] = specials.is[s.es] = specials.is[s.cs] = specials.is[s.st] = 1;
+        if (s.rc != 0) specials.is[s.rc] = 1;
+        specials.seps = s;
+    }
+    return specials.is;
+}
+
+// The length of text without its trailing spaces; eight bytes a step.
+inline std::size_t without_trailing_spaces(const char* text, std::size_t count) {
+    constexpr std::uint64_t SPACES = 0x2020202020202020ull;
+    while (count >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, text + count - 8, 8);
+        if (w != SPACES) break;
+        count -= 8;
+    }
+    while (count > 0 && text[count - 1] == ' ') --count;
+    return count;
+}
 
 }  // namespace
 
@@ -51,7 +81,7 @@ void prt_field(char* text, char type, std::size_t count, const Seps& s) {
     } else if (type == 'n') {
         cntnum += value_of(text, count);
     } else {
-        while (count > 0 && text[count - 1] == ' ') --count;
+        count = without_trailing_spaces(text, count);
         if (count == 0 && force) {
             text[0] = '-';
             one = "-";
@@ -61,20 +91,18 @@ void prt_field(char* text, char type, std::size_t count, const Seps& s) {
         cprintf_char(s, one[0]);
         return;
     }
-    for (std::size_t i = start; i < count; ++i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == s.es || c == s.cs || c == s.st || (s.rc != 0 && c == s.rc)) {
-            if (s.rc == 0) {
-                ++dropped;
-                continue;
-            }
-            char pair[2] = {static_cast<char>(s.rc), static_cast<char>(c)};
-            cprintf_piece(s, pair, 2);
-        } else if (c == 0) {
+    const unsigned char* special = special_bytes(s);
+    for (std::size_t i = start; i < count;) {
+        std::size_t j = i;
+        while (j < count && !special[static_cast<unsigned char>(text[j])]) ++j;
+        cprintf_data(s, text + i, j - i);
+        if (j == count) break;
+        unsigned char c = static_cast<unsigned char>(text[j]);
+        if (c == 0 || s.rc == 0)
             ++dropped;
-        } else {
-            cprintf_char(s, static_cast<char>(c));
-        }
+        else
+            cprintf_pair(s, static_cast<char>(s.rc), static_cast<char>(c));
+        i = j + 1;
     }
 }
 
@@ -96,14 +124,9 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         std::size_t count = 0;
         std::size_t width = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
         if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
-        while (!at_end && count < width) {
-            int c = io::FGETC();
-            if (io::FEOF()) {
-                at_end = true;
-                break;
-            }
-            if (c == '\n') break;
-            field[count++] = static_cast<char>(c);
+        if (!at_end) {
+            bool eol;
+            count = io::read_upto_line_end(field, width, &eol, &at_end);
         }
         cprintf_char(s, static_cast<char>(*p == '+' ? s.es : s.cs));
         dropped = 0;

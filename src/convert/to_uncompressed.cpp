@@ -31,6 +31,24 @@ inline int next() {
 
 enum class Pos { absent, empty, text };
 
+// The bytes that end or interrupt a run of plain value bytes, for the
+// separator set last used: the separators, the release character, line feed.
+struct Stops {
+    Seps seps{0, 0, 0, 0};
+    io::ByteClass is = {};
+} stops;
+
+const io::ByteClass& stop_bytes(const Seps& s) {
+    if (stops.seps.es != s.es || stops.seps.cs != s.cs || stops.seps.st != s.st || stops.seps.rc != s.rc ||
+        !stops.is['\n']) {
+        std::memset(stops.is, 0, sizeof stops.is);
+        stops.is['\n'] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
+        if (s.rc != 0) stops.is[s.rc] = 1;
+        stops.seps = s;
+    }
+    return stops.is;
+}
+
 // What gather found: the position's state, its length, and whether the text
 // outgrew the field buffer (it has then been written out already).
 struct Value {
@@ -51,6 +69,7 @@ Value gather(const Seps& s, int& c, bool keep) {
         field[0] = '\0';
         return v;
     }
+    const io::ByteClass& stop = stop_bytes(s);
     for (;;) {
         if (c == s.st || c == END) break;
         if (s.rc != 0 && c == s.rc) {
@@ -59,6 +78,8 @@ Value gather(const Seps& s, int& c, bool keep) {
         }
         if (v.n < FIELDSIZE - 1) {
             field[v.n++] = static_cast<char>(c);
+            // Plain bytes that follow in the input buffer go in one move.
+            v.n += io::take_run(field + v.n, FIELDSIZE - 1 - v.n, stop);
         } else {
             if (!v.spilled && keep) cput_block(field, v.n);
             v.spilled = true;

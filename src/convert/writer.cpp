@@ -12,13 +12,15 @@ int MAXL_CPRINTF;
 
 namespace detail {
 int L;
-}
+char buffer[PENDING_MAX + 1];
+bool simple = true;
+}  // namespace detail
+using detail::buffer;
 using detail::L;
 
 namespace {
 
 char tmp_buf[16386];
-char buffer[PENDING_MAX + 1];  // the pending text
 int BEGINALFA;
 
 enum Kind { DATA, ES, CS, ST };
@@ -122,9 +124,33 @@ void settle(const Seps& s) {
     if (static_cast<int>(std::strlen(buffer)) != L) fatal("Error2!\n");
 }
 
+// After a general step: does the pending text hold separators only?
+void note_simple(const Seps& s) {
+    detail::simple = true;
+    for (int i = 0; i < L; ++i) {
+        unsigned char c = static_cast<unsigned char>(buffer[i]);
+        if (c != s.es && c != s.cs) {
+            detail::simple = false;
+            return;
+        }
+    }
+}
+
 }  // namespace
 
+void detail::hold(const Seps& s, unsigned char c) {
+    if (c == s.es)
+        while (L > 0 && static_cast<unsigned char>(buffer[L - 1]) == s.cs) --L;
+    if (L + 1 > MAXL_CPRINTF) {
+        MAXL_CPRINTF = L + 1;
+        if (L + 1 > PENDING_MAX) fatal("Out of bufferspace while printing segment at line %d\n", io::LINENO);
+    }
+    buffer[L++] = static_cast<char>(c);
+    buffer[L] = '\0';
+}
+
 void reset_writer() {
+    detail::simple = true;
     L = 0;
     BEGINALFA = 0;
     MAXL_CPRINTF = 0;
@@ -134,6 +160,8 @@ void reset_writer() {
 void cprintf_piece(const Seps& s, const char* piece, std::size_t n) {
     std::size_t len = 0;
     while (len < n && piece[len] != '\0') ++len;
+    // The fast paths keep no scan position; all they hold is separators.
+    if (detail::simple) BEGINALFA = 0;
     int newlen = L + static_cast<int>(len);
     if (newlen > MAXL_CPRINTF) {
         MAXL_CPRINTF = newlen;
@@ -143,6 +171,7 @@ void cprintf_piece(const Seps& s, const char* piece, std::size_t n) {
     L = newlen;
     buffer[L] = '\0';
     settle(s);
+    note_simple(s);
 }
 
 void cprintf(const Seps& s, const char* fmt, ...) {
@@ -160,11 +189,14 @@ void cprintf(const Seps& s, const char* fmt, ...) {
 }
 
 void cprintf_flush(const Seps& s) {
+    if (detail::simple) BEGINALFA = 0;
+    buffer[L] = '\0';
     settle(s);
     io::CPUTS(buffer);
     L = 0;
     buffer[0] = '\0';
     BEGINALFA = 0;
+    detail::simple = true;
 }
 
 }  // namespace morvad::convert

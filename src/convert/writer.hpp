@@ -28,18 +28,59 @@ void cprintf_piece(const Seps& s, const char* piece, std::size_t n);
 void cprintf_flush(const Seps& s);
 
 namespace detail {
-extern int L;
+extern int L;                         // length of the pending text
+extern char buffer[PENDING_MAX + 1];  // the pending text
+extern bool simple;                   // it holds element and component separators only
+void hold(const Seps& s, unsigned char c);
+}  // namespace detail
+
+// One character. While only separators are held (always, between the
+// one-character pieces the converter hands over) the outcome is known at
+// once: data writes the held separators and itself, a component separator is
+// held, an element separator is held in place of the component separators
+// directly before it, and the terminator replaces all of them.
+inline void cprintf_char(const Seps& s, char ch) {
+    using namespace detail;
+    unsigned char c = static_cast<unsigned char>(ch);
+    if (!simple || (s.rc != 0 && c == s.rc)) {
+        cprintf_piece(s, &ch, 1);
+    } else if (c == s.es || c == s.cs) {
+        hold(s, c);
+    } else if (c == s.st) {
+        L = 0;
+        io::CPUT(c);
+    } else if (c != 0) {
+        if (L > 0) {
+            io::cput_block(buffer, static_cast<std::size_t>(L));
+            L = 0;
+        }
+        io::CPUT(c);
+    }
 }
 
-// A single character: data goes straight out when nothing is held.
-inline void cprintf_char(const Seps& s, char c) {
-    if (detail::L == 0 && c != '\0' && static_cast<unsigned char>(c) != s.es &&
-        static_cast<unsigned char>(c) != s.cs && static_cast<unsigned char>(c) != s.st &&
-        (s.rc == 0 || static_cast<unsigned char>(c) != s.rc)) {
-        io::CPUT(c);
+// A run of data characters (no separator, release character or NUL among them).
+inline void cprintf_data(const Seps& s, const char* p, std::size_t n) {
+    using namespace detail;
+    if (n == 0) return;
+    if (!simple) {
+        for (std::size_t i = 0; i < n; ++i) cprintf_char(s, p[i]);
         return;
     }
-    cprintf_piece(s, &c, 1);
+    if (L > 0) {
+        io::cput_block(buffer, static_cast<std::size_t>(L));
+        L = 0;
+    }
+    io::cput_block(p, n);
+}
+
+// A released pair: the release character and the character it releases.
+inline void cprintf_pair(const Seps& s, char rc, char c) {
+    char pair[2] = {rc, c};
+    if (rc != 0 && detail::simple) {
+        cprintf_data(s, pair, 2);
+        return;
+    }
+    cprintf_piece(s, pair, 2);
 }
 
 }  // namespace morvad::convert

@@ -50,6 +50,53 @@ int refill() {
     return c;
 }
 
+std::size_t read_upto_line_end(char* dst, std::size_t n, bool* eol, bool* eof) {
+    std::size_t count = 0;
+    *eol = *eof = false;
+    while (count < n) {
+        if (INBUF == BUFLEN) {
+            int c = refill();
+            if (FEOF()) {
+                *eof = true;
+                return count;
+            }
+            if (c == '\n') {
+                *eol = true;
+                return count;
+            }
+            dst[count++] = static_cast<char>(c);
+            continue;
+        }
+        std::size_t k = n - count;
+        std::size_t avail = static_cast<std::size_t>(BUFLEN - INBUF);
+        if (k > avail) k = avail;
+        const unsigned char* p = FBUF + INBUF;
+        const unsigned char* nl;
+        if (k < 16) {  // short fields: a plain loop beats the call
+            nl = nullptr;
+            for (std::size_t i = 0; i < k; ++i)
+                if (p[i] == '\n') {
+                    nl = p + i;
+                    break;
+                }
+        } else {
+            nl = static_cast<const unsigned char*>(std::memchr(p, '\n', k));
+        }
+        if (nl != nullptr) {
+            std::size_t m = static_cast<std::size_t>(nl - p);
+            std::memcpy(dst + count, p, m);
+            INBUF += static_cast<int>(m + 1);
+            ++LINENO;
+            *eol = true;
+            return count + m;
+        }
+        std::memcpy(dst + count, p, k);
+        INBUF += static_cast<int>(k);
+        count += k;
+    }
+    return count;
+}
+
 static void write_out(const unsigned char* p, std::size_t n) {
     if (n == 0 || SINK.failed) return;
     if (SINK.mem != nullptr) {

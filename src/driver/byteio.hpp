@@ -76,6 +76,29 @@ inline void CPUTS(const char* s) { cput_block(s, std::strlen(s)); }
 // Append n copies of byte c.
 void cput_fill(int c, std::size_t n);
 
+// A byte classification: nonzero for the bytes a block scan must stop at.
+using ByteClass = unsigned char[256];
+
+// Copy bytes of the current input buffer into dst while they are not marked
+// in stop, at most n of them; returns how many were copied. Never refills:
+// 0 means the next byte is a stop byte, or the buffer is used up. A line feed
+// must be a stop byte so that LINENO stays right.
+inline std::size_t take_run(char* dst, std::size_t n, const ByteClass& stop) {
+    const unsigned char* p = FBUF + INBUF;
+    std::size_t avail = static_cast<std::size_t>(BUFLEN - INBUF);
+    if (n > avail) n = avail;
+    std::size_t k = 0;
+    while (k < n && !stop[p[k]]) ++k;
+    std::memcpy(dst, p, k);
+    INBUF += static_cast<int>(k);
+    return k;
+}
+
+// Read up to n bytes into dst; a line feed ends the reading early (it is
+// consumed, not stored) and sets *eol. Returns the count stored; *eof is set
+// when the input ended first.
+std::size_t read_upto_line_end(char* dst, std::size_t n, bool* eol, bool* eof);
+
 // Flush CBUF and the output stream; report a failed write (fatal).
 void finish_output();
 

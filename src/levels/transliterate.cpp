@@ -2,6 +2,10 @@
 
 #include "driver/byteio.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvad::levels {
 
 using io::CPUT;
@@ -16,11 +20,159 @@ void skip_line() {
     }
 }
 
+// One direction: the header pattern it rewrites, the three bytes it maps one
+// for one, and the stop bytes that need the byte-by-byte path (bytes written
+// otherwise, "U" which may begin the pattern, and the line feed when comment
+// lines are dropped).
+struct Direction {
+    const char* pattern;
+    bool plus_is_es;      // the pattern's "+" also matches this element separator
+    unsigned char es_b;
+    unsigned char from[3], to[3];
+    unsigned char stop[6];  // unused places repeat stop[0]
+    unsigned char table[256];
+    bool plain[256];
+
+    Direction(const char* pat, bool plus, unsigned char es, const unsigned char (&f)[3],
+              const unsigned char (&t)[3], const unsigned char* stops, int nstops)
+        : pattern(pat), plus_is_es(plus), es_b(es), from{f[0], f[1], f[2]}, to{t[0], t[1], t[2]} {
+        int n = 0;
+        for (int i = 0; i < nstops; ++i) stop[n++] = stops[i];
+        stop[n++] = 'U';
+        if (REMOVE_COMMENTS) stop[n++] = '\n';
+        while (n < 6) stop[n++] = stop[0];
+        for (int c = 0; c < 256; ++c) {
+            table[c] = static_cast<unsigned char>(c);
+            plain[c] = true;
+        }
+        for (int i = 0; i < 3; ++i) table[from[i]] = to[i];
+        for (unsigned char c : stop) plain[c] = false;
+    }
+
+    bool matches(unsigned char c, int at) const {
+        return c == static_cast<unsigned char>(pattern[at]) || (plus_is_es && pattern[at] == '+' && c == es_b);
+    }
+};
+
+// At a "U" in[k] that starts a partial match: the index of the byte that
+// breaks it, or 0 when the pattern may complete (or runs past n) and the
+// byte-by-byte path must decide.
+std::size_t broken_at(const Direction& d, const unsigned char* in, std::size_t k, std::size_t n) {
+    for (std::size_t t = 1; t < 8; ++t) {
+        if (k + t >= n) return 0;
+        if (!d.matches(in[k + t], static_cast<int>(t))) return k + t;
+    }
+    return 0;
+}
+
+// Maps bytes from in to out, at most n, and returns how many it took: it
+// stops where the byte-by-byte path has to decide. The header pattern is
+// followed exactly: a "U" starts a partial match (unless it is the byte that
+// broke one), and the match is resolved by looking ahead; only a match that
+// may complete, or a stop byte inside a partial match, goes back to the
+// byte-by-byte path, from where the match count is known to be 0.
+class Mapper {
+public:
+    Mapper(const Direction& d, const unsigned char* in, std::size_t n) : d_(d), in_(in), n_(n) {}
+
+    // Whether mapping may go on past the stop byte at p; if not, *end is
+    // where the byte-by-byte path takes over.
+    bool pass(std::size_t p, std::size_t* end) {
+        if (in_[p] == 'U') {
+            if (p < skip_) return true;  // inside a partial match, or the byte that broke it
+            std::size_t broken = broken_at(d_, in_, p, n_);
+            if (broken == 0) {
+                *end = p;
+                return false;
+            }
+            start_ = p;
+            skip_ = broken + 1;
+            return true;
+        }
+        *end = p < skip_ ? start_ : p;
+        return false;
+    }
+
+private:
+    const Direction& d_;
+    const unsigned char* in_;
+    std::size_t n_;
+    std::size_t skip_ = 0;   // positions before this belong to the last partial match
+    std::size_t start_ = 0;  // where that match began
+};
+
+std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char* out, std::size_t n, int& lines) {
+    Mapper mapper(d, in, n);
+    std::size_t k = 0, end = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes a step: the three mapped bytes are blended in and the
+    // block is stored whole; its stop bytes are then looked at one by one.
+    // The constants live in registers: the stores could alias d.
+    __m128i stop[6], from[3], to[3];
+    for (int i = 0; i < 6; ++i) stop[i] = _mm_set1_epi8(static_cast<char>(d.stop[i]));
+    for (int i = 0; i < 3; ++i) {
+        from[i] = _mm_set1_epi8(static_cast<char>(d.from[i]));
+        to[i] = _mm_set1_epi8(static_cast<char>(d.to[i]));
+    }
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (; k + 16 <= n; k += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+        __m128i hit = _mm_cmpeq_epi8(v, stop[0]);
+        for (int i = 1; i < 6; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, stop[i]));
+        __m128i w = v;
+        for (int i = 0; i < 3; ++i) {
+            __m128i eq = _mm_cmpeq_epi8(v, from[i]);
+            w = _mm_or_si128(_mm_andnot_si128(eq, w), _mm_and_si128(eq, to[i]));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), w);
+        unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+            std::size_t p = k + static_cast<unsigned>(__builtin_ctz(mask));
+            if (!mapper.pass(p, &end)) {
+                for (std::size_t i = k; i < end; ++i) lines += in[i] == '\n';
+                return end;
+            }
+        }
+        for (; lf != 0; lf &= lf - 1) ++lines;
+    }
+#endif
+    for (; k < n; ++k) {
+        unsigned char c = in[k];
+        if (!d.plain[c] && !mapper.pass(k, &end)) {
+            for (std::size_t i = end; i < k; ++i) lines -= in[i] == '\n';
+            return end;
+        }
+        out[k] = d.table[c];
+        lines += c == '\n';
+    }
+    return k;
+}
+
+// Map the run of plain bytes that follows in the input buffer straight into
+// the output buffer; returns how many bytes it took.
+std::size_t map_run(const Direction& d) {
+    std::size_t total = 0;
+    for (;;) {
+        if (io::CLEN >= io::BUFSIZE - 1) io::CFLUSH();
+        std::size_t n = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
+        std::size_t room = static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN);
+        if (n > room) n = room;
+        if (n == 0) return total;
+        int lines = 0;
+        std::size_t k = map_block(d, io::FBUF + io::INBUF, io::CBUF + io::CLEN, n, lines);
+        io::INBUF += static_cast<int>(k);
+        io::CLEN += static_cast<int>(k);
+        io::LINENO += lines;
+        total += k;
+        if (k < n) return total;
+    }
+}
+
 // The frame both directions share: leading comments, the -R line handling,
 // the header match count; `emit` writes the output for one byte and returns
 // false when the input ended inside it.
 template <class Emit>
-void transliterate(const char* pattern, Emit emit, bool plus_is_es, unsigned char es_b) {
+void transliterate(const Direction& d, Emit emit) {
     int c = FGETC();
     if (REMOVE_COMMENTS) {
         while (c == ';' && !FEOF()) {
@@ -47,12 +199,13 @@ void transliterate(const char* pattern, Emit emit, bool plus_is_es, unsigned cha
             if (FEOF()) return;
         }
         if (match == 8) match = 0;
-        char p = pattern[match];
-        if (c == p || (plus_is_es && p == '+' && c == es_b))
+        if (d.matches(static_cast<unsigned char>(c), match))
             ++match;
         else
             match = 0;
         if (!emit(c, match == 8)) return;
+        // Outside the header pattern, plain bytes need no decision.
+        if ((match == 0 || match == 8) && map_run(d) > 0) match = 0;
         c = FGETC();
     }
 }
@@ -60,55 +213,52 @@ void transliterate(const char* pattern, Emit emit, bool plus_is_es, unsigned cha
 }  // namespace
 
 void AB(const Seps& a, const Seps& b) {
-    transliterate(
-        "UNB+UNOA",
-        [&](int c, bool header) {
-            if (header) {
-                CPUT('B');
-            } else if (c == a.es) {
-                CPUT(b.es);
-            } else if (c == a.cs) {
-                CPUT(b.cs);
-            } else if (c == a.st) {
-                CPUT(b.st);
-            } else if (c == a.rc) {
-                // The released byte is copied as it stands; a release
-                // character as the last byte of the input is kept.
-                int n = FGETC();
-                if (FEOF()) {
-                    CPUT(c);
-                    return false;
-                }
-                CPUT(n);
-            } else {
+    const Direction d("UNB+UNOA", false, b.es, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
+    transliterate(d, [&](int c, bool header) {
+        if (header) {
+            CPUT('B');
+        } else if (c == a.es) {
+            CPUT(b.es);
+        } else if (c == a.cs) {
+            CPUT(b.cs);
+        } else if (c == a.st) {
+            CPUT(b.st);
+        } else if (c == a.rc) {
+            // The released byte is copied as it stands; a release character
+            // as the last byte of the input is kept.
+            int n = FGETC();
+            if (FEOF()) {
                 CPUT(c);
+                return false;
             }
-            return true;
-        },
-        false, b.es);
+            CPUT(n);
+        } else {
+            CPUT(c);
+        }
+        return true;
+    });
 }
 
 void BA(const Seps& a, const Seps& b) {
-    transliterate(
-        "UNB+UNOB",
-        [&](int c, bool header) {
-            if (header) {
-                CPUT('A');
-            } else if (c == a.es || c == a.cs || c == a.st || c == a.rc) {
-                CPUT(a.rc);
-                CPUT(c);
-            } else if (c == b.es) {
-                CPUT(a.es);
-            } else if (c == b.cs) {
-                CPUT(a.cs);
-            } else if (c == b.st) {
-                CPUT(a.st);
-            } else {
-                CPUT(c);
-            }
-            return true;
-        },
-        true, b.es);
+    const unsigned char level_a[4] = {a.es, a.cs, a.st, a.rc};
+    const Direction d("UNB+UNOB", true, b.es, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
+    transliterate(d, [&](int c, bool header) {
+        if (header) {
+            CPUT('A');
+        } else if (c == a.es || c == a.cs || c == a.st || c == a.rc) {
+            CPUT(a.rc);
+            CPUT(c);
+        } else if (c == b.es) {
+            CPUT(a.es);
+        } else if (c == b.cs) {
+            CPUT(a.cs);
+        } else if (c == b.st) {
+            CPUT(a.st);
+        } else {
+            CPUT(c);
+        }
+        return true;
+    });
 }
 
 }  // namespace morvad::levels
