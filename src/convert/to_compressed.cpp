@@ -1,5 +1,6 @@
 #include "convert/to_compressed.hpp"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -34,14 +35,31 @@ inline const unsigned char* special_bytes(const Seps& s) {
     return specials.is;
 }
 
-// The length of text without its trailing spaces; eight bytes a step.
+// The length of text without its trailing spaces; eight bytes a step. The
+// text area has room for at least eight bytes.
 inline std::size_t without_trailing_spaces(const char* text, std::size_t count) {
     constexpr std::uint64_t SPACES = 0x2020202020202020ull;
     while (count >= 8) {
         std::uint64_t w;
         std::memcpy(&w, text + count - 8, 8);
-        if (w != SPACES) break;
+        w ^= SPACES;
+        if (w != 0) {
+            // The last bytes in memory are the most significant on a
+            // little-endian machine; elsewhere fall back to bytes.
+            if constexpr (std::endian::native == std::endian::little)
+                return count - static_cast<std::size_t>(std::countl_zero(w) / 8);
+            break;
+        }
         count -= 8;
+    }
+    if (count == 0) return 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        // The last few: one word from the start, bytes past count read as blanks.
+        std::uint64_t w;
+        std::memcpy(&w, text, 8);
+        w = (w & (~0ull >> (64 - 8 * count))) | (SPACES & ~(~0ull >> (64 - 8 * count)));
+        w ^= SPACES;
+        return w == 0 ? 0 : 8 - static_cast<std::size_t>(std::countl_zero(w) / 8);
     }
     while (count > 0 && text[count - 1] == ' ') --count;
     return count;
@@ -112,7 +130,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool count_segment = std::strncmp(definition, "CNT", 3) == 0;
     bool at_end = false;
 
-    char tag[3] = {definition[0], definition[1], definition[2]};
+    char tag[8] = {definition[0], definition[1], definition[2]};
     prt_field(tag, 'A', 3, s);
 
     const char* p = definition + 4;
@@ -124,14 +142,11 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         std::size_t count = 0;
         std::size_t width = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
         if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
-        if (!at_end) {
-            bool eol;
-            count = io::read_upto_line_end(field, width, &eol, &at_end);
-        }
+        if (!at_end) count = io::read_field(field, width, &at_end);
         cprintf_char(s, static_cast<char>(*p == '+' ? s.es : s.cs));
         dropped = 0;
         if (num) {
-            char total[TOTAL_TEXT];
+            char total[TOTAL_TEXT] = {};
             prtCntNum(total);
             prt_field(total, f.type, std::strlen(total), s);
             num = false;

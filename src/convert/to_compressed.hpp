@@ -13,7 +13,7 @@ int to_compr(const char* definition, const Seps& seps, bool at, bool cr);
 
 // Write one field: trim by type letter, apply -f, add numeric values to the
 // running total, release data characters that equal a separator. May change
-// the text in place.
+// the text in place. The text area holds at least eight bytes.
 void prt_field(char* text, char type, std::size_t count, const Seps& seps);
 
 }  // namespace morvad::convert

@@ -147,12 +147,12 @@ const char* read_colon(const char* p, const Seps& s, int& c) {
             prtCntNum(field);
             Value t{Pos::text, std::strlen(field), false};
             put_field(f.type, f.width, t);
-            cntnum += std::strtod(field, nullptr);
+            cntnum += value_of_terminated(field, t.n);
         } else {
             put_field(f.type, f.width, v);
             if (is_numeric(f.type)) {
                 if (v.pos == Pos::text)
-                    cntnum += std::strtod(field, nullptr);
+                    cntnum += value_of_terminated(field, v.n);
                 else if (force)
                     cntnum += 1;
             }
@@ -180,7 +180,7 @@ void read_plus(const char* p, const Seps& s, int& c) {
         put_field(f.type, f.width, v);
         if (is_numeric(f.type)) {
             if (v.pos == Pos::text)
-                cntnum += std::strtod(field, nullptr);
+                cntnum += value_of_terminated(field, v.n);
             else if (v.pos == Pos::absent && force)
                 cntnum += 1;
         }

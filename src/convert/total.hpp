@@ -19,6 +19,9 @@ void prtCntNum(char* buf);
 // The number a text begins with, read as strtod reads it; 0 if none.
 double value_of(const char* text, std::size_t n);
 
+// The same for a text of n bytes that is also zero-terminated (any length).
+double value_of_terminated(const char* text, std::size_t n);
+
 void reset_total();
 
 }  // namespace morvad::convert
