@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Rebuild the seed corpus fuzz/seeds/ from examples/orders.edi and what the
+# program makes of it (-au, -ab, and -bu of the -ab output).
+# Usage: fuzz/make_seeds.sh [path/to/morvad]   (default: builds build-seeds/morvad)
+# Every seed is the two or three header bytes that fuzz_morvad.cpp decodes
+# (command, options, -D name) followed by the input.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bin=${1:-}
+if [ -z "$bin" ]; then
+    cmake -S . -B build-seeds -G Ninja -DMORVAD_TESTS=OFF >/dev/null
+    cmake --build build-seeds --target morvad >/dev/null
+    bin=build-seeds/morvad
+fi
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+src=examples/orders.edi
+"$bin" -au "$src" "$tmp/orders.au" 2>/dev/null
+"$bin" -ab "$src" "$tmp/orders.ab" 2>/dev/null
+"$bin" -bu "$tmp/orders.ab" "$tmp/orders.bu" 2>/dev/null
+
+out=fuzz/seeds
+rm -f "$out"/*
+mkdir -p "$out"
+seed() {  # name, header bytes (printf escapes), input file
+    { printf "$2"; cat "$3"; } >"$out/$1"
+}
+seed au-orders            '\000\000'         "$src"
+seed au-orders-f-num      '\000\021'         "$src"
+seed au-orders-I-D96A     '\000\300\012'     "$src"
+seed bu-orders            '\001\000'         "$tmp/orders.ab"
+seed ua-orders            '\002\000'         "$tmp/orders.au"
+seed ua-orders-bu-0-at-M  '\002\016'         "$tmp/orders.bu"
+seed ub-orders-num        '\003\020'         "$tmp/orders.au"
+seed ab-orders            '\004\000'         "$src"
+seed ba-orders-R          '\005\040'         "$tmp/orders.ab"
+ls -l "$out"

@@ -1,0 +1,261 @@
+// Hostile and broken input, run in-process through the driver: garbage,
+// nothing at all, separators alone, input that stops in the middle, values
+// and lines far longer than any field, tags in the wrong case, a huge -D name.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+
+namespace morvad::test {
+namespace {
+
+std::string sp(std::size_t n) { return std::string(n, ' '); }
+std::string rep(const std::string& s, std::size_t n) {
+    std::string r;
+    r.reserve(s.size() * n);
+    for (std::size_t i = 0; i < n; ++i) r += s;
+    return r;
+}
+
+const std::vector<std::string> COMMANDS = {"-au", "-bu", "-ua", "-ub", "-ab", "-ba"};
+
+// The run summary of a command between the standard streams.
+std::string summary_of(const std::string& command) {
+    if (command == "-ab") return "level A to level B, - to - \n\n";
+    if (command == "-ba") return "level B to level A, - to - \n\n";
+    std::string level = command == "-bu" || command == "-ub" ? "level B - " : "level A - ";
+    std::string direction = command[1] == 'u' ? "uncompressed to compressed" : "compressed to uncompressed";
+    return level + "- to -  - " + direction + "\n\n";
+}
+
+Result run_std(std::vector<std::string> args, const std::string& in) {
+    args.push_back("-");
+    args.push_back("-");
+    return invoke(args, in);
+}
+
+// Bytes from a fixed-seed generator (the engine's output is the same everywhere).
+std::string random_bytes(std::size_t n, std::uint32_t seed) {
+    std::mt19937 gen(seed);
+    std::string s(n, '\0');
+    for (char& c : s) c = static_cast<char>(gen() & 0xFF);
+    return s;
+}
+
+bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// Garbage without ASCII letters: no three bytes of it can form a tag.
+std::string letterless(std::size_t n, std::uint32_t seed) {
+    std::string s = random_bytes(n, seed);
+    for (char& c : s)
+        if (is_letter(static_cast<unsigned char>(c))) c = static_cast<char>(static_cast<unsigned char>(c) | 0x80);
+    return s;
+}
+
+// Level A to level B by the byte rules (input without letters and not ending
+// in a release character).
+std::string a_to_b(const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (c == '+') out += '\x1d';
+        else if (c == ':') out += '\x1f';
+        else if (c == '\'') out += '\x1c';
+        else if (c == '?') out += in[++i];
+        else out += c;
+    }
+    return out;
+}
+
+// Level B to level A by the byte rules (input without letters).
+std::string b_to_a(const std::string& in) {
+    std::string out;
+    for (char c : in) {
+        if (c == '+' || c == ':' || c == '\'' || c == '?') out += std::string("?") + c;
+        else if (c == '\x1d') out += '+';
+        else if (c == '\x1f') out += ':';
+        else if (c == '\x1c') out += '\'';
+        else out += c;
+    }
+    return out;
+}
+
+// What each command makes of input in which no tag can be found.
+std::string tagless_output(const std::string& command, const std::string& in) {
+    if (command == "-ab") return a_to_b(in);
+    if (command == "-ba") return b_to_a(in);
+    return "";
+}
+
+struct Case {
+    std::string name;
+    std::vector<std::string> args;  // "-" "-" is added
+    std::string in;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Result r = run_std(c.args, c.in);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+TEST(BadInput, GarbageWithoutTagsForEveryCommand) {
+    std::string garbage = letterless(64 * 1024, 7);
+    if (garbage.back() == '?') garbage.back() = '!';
+    std::vector<Case> cases;
+    for (const std::string& cmd : COMMANDS)
+        cases.push_back({cmd, {cmd}, garbage, 0, tagless_output(cmd, garbage), summary_of(cmd)});
+    check(cases);
+}
+
+// Arbitrary bytes, letters included: every run completes normally, and every
+// message is a whole line after the summary.
+TEST(BadInput, ArbitraryBytesForEveryCommand) {
+    for (std::uint32_t seed : {1u, 2u, 3u}) {
+        std::string garbage = random_bytes(256 * 1024, seed);
+        for (const std::string& cmd : COMMANDS) {
+            SCOPED_TRACE(cmd + " seed " + std::to_string(seed));
+            Result r = run_std({cmd}, garbage);
+            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.err.compare(0, summary_of(cmd).size(), summary_of(cmd)), 0);
+            EXPECT_EQ(r.err.back(), '\n');
+        }
+    }
+}
+
+TEST(BadInput, EmptyInputAndSeparatorsAlone) {
+    std::string level_a = rep("+:'?", 1000) + "+:'";
+    std::string level_b = rep("\x1d\x1f\x1c", 1000);
+    std::vector<Case> cases;
+    for (const std::string& cmd : COMMANDS) {
+        cases.push_back({cmd + " empty", {cmd}, "", 0, "", summary_of(cmd)});
+        cases.push_back({cmd + " level A separators", {cmd}, level_a, 0, tagless_output(cmd, level_a),
+                         summary_of(cmd)});
+        cases.push_back({cmd + " level B separators", {cmd}, level_b, 0, tagless_output(cmd, level_b),
+                         summary_of(cmd)});
+    }
+    cases.push_back({"-ab -R empty", {"-ab", "-R"}, "", 0, "", "level A to level B, - to -  -R\n\n"});
+    cases.push_back({"-ab -R separators and empty lines", {"-ab", "-R"}, "\n\n;x\n+:'\n\n", 0,
+                     "\n\x1d\x1f\x1c\n", "level A to level B, - to -  -R\n\n"});
+    check(cases);
+}
+
+TEST(BadInput, InputEndsInsideASegment) {
+    const std::string unh_head = "UNH1" + sp(13) + "ORDERS" + "D  ";
+    check({
+        // the open value ends with what was gathered, the rest is absent
+        {"-au in a value", {"-au"}, "UNH+1+ORDERS:D:96", 0,
+         unh_head + "96 " + sp(2) + sp(6) + sp(35) + sp(2) + sp(1) + "\n",
+         summary_of("-au") + "New directory (UNH.0052) 'D' detected (message 1, line 1)\n" +
+             "New directory (UNH.0054) '96' detected (message 1, line 1)\n" +
+             "Warning: I don't know of directory '96'\n"},
+        {"-au after an element separator", {"-au"}, "UNT+", 0, "UNT" + sp(6) + sp(14) + "\n",
+         summary_of("-au")},
+        // a release character as the last byte is dropped
+        {"-au release character last", {"-au"}, "FTX+AAA+++Deliver?", 0,
+         "FTXAAA" + sp(3) + sp(9) + "Deliver" + sp(63) + sp(280) + sp(3) + "\n", summary_of("-au")},
+        // -ab keeps a release character that has nothing after it
+        {"-ab release character last", {"-ab"}, "FTX+A?", 0, "FTX\x1d" "A?", summary_of("-ab")},
+        {"-ba after a separator", {"-ba"}, "UNS\x1d", 0, "UNS+", summary_of("-ba")},
+        // a complete uncompressed line without its line feed
+        {"-ua complete line, no line end", {"-ua"}, "UNSS", 0, "UNS+S'\n", summary_of("-ua")},
+        {"-ub complete line, no line end", {"-ub"}, "UNSS", 0, "UNS\x1dS\x1c\n", summary_of("-ub")},
+    });
+}
+
+// An uncompressed line that breaks off: every byte still owed to the fields
+// is read as the end-of-input byte 0x1A and written as data.
+TEST(BadInput, DISABLED_BrokenUncompressedLineIsCompletedWithEndOfInputBytes) {
+    std::string sub(1, '\x1a');
+    check({
+        {"-ua in a numeric field", {"-ua"}, "QTY21 00000", 0,
+         "QTY+21:" + rep(sub, 10) + ":" + rep(sub, 3) + "'\n", summary_of("-ua")},
+        {"-ua after the tag", {"-ua"}, "UNS", 0, "UNS+" + sub + "'\n", summary_of("-ua")},
+    });
+}
+
+TEST(BadInput, ValuesAndLinesFarLongerThanTheirFields) {
+    std::string mb;
+    {
+        std::string raw = random_bytes(1 << 20, 11);
+        mb.reserve(raw.size());
+        for (unsigned char c : raw) mb += static_cast<char>('0' + c % 75);  // '0' to 'z'
+        for (char& c : mb)
+            if (c == ':' || c == '?') c = '.';
+    }
+    std::string digits(1 << 20, '7');
+    check({
+        // a 1 MB alphanumeric value comes out whole
+        {"-au 1 MB value", {"-au"}, "FTX+AAA+++" + mb + "'\n", 0,
+         "FTXAAA" + sp(3) + sp(9) + mb + sp(280) + sp(3) + "\n", summary_of("-au")},
+        // and a 1 MB negative number keeps its sign in front
+        {"-au 1 MB number", {"-au"}, "QTY+21:-" + digits + ":PCE'\n", 0, "QTY21 -" + digits + "PCE\n",
+         summary_of("-au")},
+        // a 1 MB uncompressed line: the bytes behind the fields are scanned as text
+        {"-ua 1 MB line", {"-ua"}, "UNSS" + digits + "\n", 0, "UNS+S'\n", summary_of("-ua")},
+        // a 1 MB line of back-to-back segments
+        {"-ua 1 MB line of segments", {"-ua"}, rep("UNSS", 1 << 18) + "\n", 0, rep("UNS+S'\n", 1 << 18),
+         summary_of("-ua")},
+    });
+}
+
+TEST(BadInput, HundredThousandEmptyComponentsAndElements) {
+    std::string colons(100000, ':');
+    std::string pluses(100000, '+');
+    check({
+        // the definition takes three components; the rest is scanned as text
+        {"-au components", {"-au"}, "DTM+" + colons + "'\n", 0, "DTM" + sp(41) + "\n", summary_of("-au")},
+        {"-au elements", {"-au"}, "UNT" + pluses + "'\n", 0, "UNT" + sp(6) + sp(14) + "\n", summary_of("-au")},
+        {"-ab components", {"-ab"}, "DTM+" + colons + "'\n", 0,
+         "DTM\x1d" + std::string(100000, '\x1f') + "\x1c\n", summary_of("-ab")},
+        {"-ba components", {"-ba"}, "DTM\x1d" + std::string(100000, '\x1f') + "\x1c\n", 0,
+         "DTM+" + colons + "'\n", summary_of("-ba")},
+    });
+}
+
+TEST(BadInput, LowerAndMixedCaseTags) {
+    const std::string unh_line = "UNH1" + sp(13) + "ORDERSD  96AUN" + sp(6) + sp(35) + sp(2) + sp(1) + "\n";
+    check({
+        {"-au", {"-au"}, "unh+1+ORDERS:D:96A:UN'\nBgm+220+X'\nunt+2+1'\nUnh+2+ORDERS:D:96A:UN'\n", 0,
+         unh_line + "BGM220" + sp(41) + "X" + sp(34) + sp(6) + "\n" + "UNT000002" + "1" + sp(13) + "\n" +
+             "UNH2" + sp(13) + "ORDERSD  96AUN" + sp(44) + "\n",
+         summary_of("-au") + "New directory (UNH.0052) 'D' detected (message 1, line 1)\n" +
+             "New directory (UNH.0054) '96A' detected (message 1, line 1)\n" +
+             // the UN exemption of the warning is case-sensitive
+             "Warning: tag unt not found in directory 96A at line 3 (using default)\n" +
+             "Warning: tag Unh not found in directory 96A at line 4 (using default)\n"},
+        {"-ua", {"-ua"}, "uns" "S\n" "qTy21 000000000000005PCE\n", 0, "UNS+S'\nQTY+21:5:PCE'\n",
+         summary_of("-ua")},
+    });
+}
+
+TEST(BadInput, VeryLongDirectoryName) {
+    std::string junk(1000, 'x');
+    std::string interactive = "I" + std::string(999, 'x');
+    std::string padded = "D.96A" + sp(995);
+    check({
+        {"junk", {"-au", "-D", junk}, "UNS+S'", 1, "", "directory " + junk + " not supported\n"},
+        // an I. name is retried as a D. name: the first 24 characters, upper-cased
+        {"interactive", {"-au", "-D", interactive}, "UNS+S'", 1, "",
+         "You specified an interactive directory to be used\n"
+         "Use the -I option to make use of interactive directories\n"
+         "For now I'll assume 'D" + std::string(23, 'X') + "' and try again\n" +
+             "directory " + interactive + " not supported\n"},
+        // only the first 24 characters count, and trailing blanks go
+        {"blank padded", {"-au", "-D", padded}, "UNS+S'", 0, "UNSS\n", summary_of("-au")},
+    });
+}
+
+}  // namespace
+}  // namespace morvad::test

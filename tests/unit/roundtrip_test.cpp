@@ -1,0 +1,717 @@
+// Round trips, checked against an independent reading of the interchange.
+//
+// -au then -ua, and -bu then -ub, must give back every segment whose values
+// fit their fields, up to what compression normalises: empty trailing
+// components and elements go, numeric values are zero-suppressed, trailing
+// blanks of alphanumeric values go, tags come out in upper case. -ab then -ba
+// must give back the input up to released characters that are not
+// separators and the syntax identifier UNB+UNOB, which comes back as UNOA.
+//
+// The reader below finds segments the way the scanning loop does (three
+// letters in a row, looked up in the release in force, which message headers
+// switch) and reads each one by its segment definition, loaded from the data
+// files. It runs over real interchanges (when ../shared/corpus is there) and
+// over generated ones that use every definition of every table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+
+namespace morvad::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// ---------------------------------------------------------------- definitions
+
+struct Pos {
+    char type;
+    std::size_t width;
+};
+
+struct Def {
+    std::string text;
+    std::string tag;
+    std::vector<std::vector<Pos>> elements;
+};
+
+Def parse_def(const std::string& text) {
+    Def d;
+    d.text = text;
+    d.tag = text.substr(0, 3);
+    for (std::size_t i = 4; i < text.size() && text[i] != '\'';) {
+        char mark = text[i];
+        Pos p{text[i + 1], 0};
+        i += 2;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') p.width = p.width * 10 + (text[i++] - '0');
+        if (mark == '+') d.elements.emplace_back();
+        d.elements.back().push_back(p);
+    }
+    return d;
+}
+
+using Table = std::map<std::string, Def>;
+
+// Every table of data/directories by its name ("D.96A", "I.97B", "default").
+const std::map<std::string, Table>& tables() {
+    static const std::map<std::string, Table> all = [] {
+        std::map<std::string, Table> t;
+        for (const auto& entry : fs::directory_iterator(MORVAD_DATA_DIR)) {
+            if (entry.path().extension() != ".txt") continue;
+            std::ifstream f(entry.path());
+            Table table;
+            for (std::string line; std::getline(f, line);) {
+                if (line.size() < 8 || line[3] != '+') continue;
+                Def d = parse_def(line);
+                table.emplace(d.tag, d);
+            }
+            t.emplace(entry.path().stem().string(), std::move(table));
+        }
+        return t;
+    }();
+    return all;
+}
+
+const Table& table(const std::string& name) { return tables().at(name); }
+
+// Release code -> table name.
+const std::map<std::string, std::string> RELEASES = {
+    {"911", "91.1"},  {"912", "91.2"},  {"921", "92.1"},  {"932", "93.2"},  {"93A", "D.93A"}, {"94A", "D.94A"},
+    {"94B", "D.94B"}, {"95A", "D.95A"}, {"95B", "D.95B"}, {"96A", "D.96A"}, {"96B", "D.96B"}, {"97A", "D.97A"},
+    {"97B", "D.97B"}, {"98A", "D.98A"}, {"98B", "D.98B"}, {"99A", "D.99A"},
+};
+
+std::string upper(std::string s) {
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return s;
+}
+
+// A message version or release as the header takes it over: at most 24
+// bytes, blanks trimmed at both ends, upper-cased.
+std::string clean(std::string s) {
+    if (s.size() > 24) s.resize(24);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    std::size_t b = 0;
+    while (b < s.size() && s[b] == ' ') ++b;
+    return upper(s.substr(b));
+}
+
+// The release in force and the lookup of a tag.
+struct Releases {
+    bool interactive = false;
+    std::string direc;    // release code, as the last header or -D left it
+    std::string version;  // message version
+
+    static Releases from_args(const std::vector<std::string>& args) {
+        Releases r;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "-I") r.interactive = true;
+            if (args[i] == "-D") {
+                std::string name = args[++i];
+                if (name == "S.93A") r.version = "S";
+                for (const auto& [code, tname] : RELEASES)
+                    if (tname == name || (name == "S.93A" && code == "93A")) r.direc = code;
+            }
+        }
+        return r;
+    }
+
+    // The definition of a tag, or null; *header is set for the tracked header.
+    const Def* lookup(const std::string& tag, bool* header) const {
+        *header = false;
+        auto rel = RELEASES.find(direc);
+        if (rel != RELEASES.end()) {
+            std::string name = rel->second;
+            if (interactive && name >= "D.96B") {
+                const Table& it = table("I." + name.substr(2));
+                if (auto f = it.find(tag); f != it.end()) return &f->second;
+            }
+            if (direc == "93A" && version == "S") name = "S.93A";
+            const Table& t = table(name);
+            if (auto f = t.find(tag); f != t.end()) return &f->second;
+        }
+        const Table& d = table("default");
+        auto f = d.find(tag);
+        if (f == d.end()) return nullptr;
+        *header = tag == "UNH";
+        return &f->second;
+    }
+
+    void header(const std::string& v3, const std::string& v4) {
+        version = clean(v3);
+        direc = clean(v4);
+    }
+};
+
+// ---------------------------------------------------------------- the reader
+
+struct Seps {
+    int es, cs, st, rc;  // rc 0: none
+};
+const Seps A{'+', ':', '\'', '?'};
+const Seps B{0x1d, 0x1f, 0x1c, 0};
+
+constexpr int END = -1;
+
+using Values = std::vector<std::vector<std::optional<std::string>>>;  // nullopt: absent
+
+struct Segment {
+    const Def* def;
+    Values values;
+    std::string trouble;  // why it cannot come back; empty when it can
+    std::size_t begin, end;
+};
+
+struct Reading {
+    std::vector<Segment> segments;
+    int unknown = 0;  // three-letter windows that no table holds
+};
+
+bool letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
+    Reading out;
+    std::size_t i = 0;
+    auto get = [&]() -> int { return i < in.size() ? static_cast<unsigned char>(in[i++]) : END; };
+    int w[3] = {0, 0, 0};
+    while (i < in.size()) {
+        w[2] = get();
+        if (w[2] == ';')
+            while (i < in.size())
+                if ((w[2] = get()) == '\n') break;
+        if (letter(w[0]) && letter(w[1]) && letter(w[2])) {
+            std::string tag = upper(std::string{static_cast<char>(w[0]), static_cast<char>(w[1]),
+                                                static_cast<char>(w[2])});
+            bool header = false;
+            const Def* def = rel.lookup(tag, &header);
+            if (def == nullptr) {
+                ++out.unknown;
+            } else {
+                Segment seg{def, {}, "", i - 3, 0};
+                int cur = get();
+                if (cur != s.es && cur != s.st) seg.trouble = "tag not followed by a separator";
+                auto gather = [&]() {
+                    std::string v;
+                    int c = get();
+                    if (c == s.es || c == s.cs) {
+                        cur = c;
+                        return v;
+                    }
+                    for (;;) {
+                        if (c == s.st || c == END) break;
+                        if (s.rc != 0 && c == s.rc && (c = get()) == END) break;
+                        v += static_cast<char>(c);
+                        c = get();
+                        if (c == s.es || c == s.cs) break;
+                    }
+                    cur = c;
+                    return v;
+                };
+                std::string v3, v4;
+                int fieldno = 0;
+                for (const auto& element : def->elements) {
+                    seg.values.emplace_back();
+                    for (std::size_t k = 0; k < element.size(); ++k) {
+                        std::optional<std::string> v;
+                        if (cur == (k == 0 ? s.es : s.cs)) v = gather();
+                        ++fieldno;
+                        if (fieldno == 3) v3 = v.value_or("");
+                        if (fieldno == 4) v4 = v.value_or("");
+                        if (v && seg.trouble.empty()) {
+                            if (v->size() > element[k].width)
+                                seg.trouble = "value longer than its field";
+                            else if (v->find('\n') != std::string::npos)
+                                seg.trouble = "line feed inside a value";
+                            else if (v->find('\0') != std::string::npos)
+                                seg.trouble = "NUL byte inside a value";
+                        }
+                        seg.values.back().push_back(v);
+                    }
+                }
+                if (seg.trouble.empty() && cur != s.st)
+                    seg.trouble = cur == END ? "input ends inside the segment" : "more data than the layout has room for";
+                seg.end = i;
+                if (header) rel.header(v3, v4);
+                int next = get();
+                w[0] = w[1] = 0;
+                w[2] = next;
+                out.segments.push_back(std::move(seg));
+            }
+        }
+        w[0] = w[1];
+        w[1] = w[2];
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- normal form
+
+std::string pad_number(const std::string& v, std::size_t w) {
+    std::string zeros(v.size() < w ? w - v.size() : 0, '0');
+    if (!v.empty() && v[0] == '-') return "-" + zeros + v.substr(1);
+    return zeros + v;
+}
+
+// Zero suppression of a numeric field as read from an uncompressed line.
+std::string suppress(const std::string& t) {
+    bool minus = !t.empty() && t[0] == '-';
+    bool zero = false;
+    std::size_t i = 0;
+    for (; i < t.size() && (t[i] == '0' || t[i] == '-' || t[i] == ' '); ++i) zero = zero || t[i] == '0';
+    if (i == t.size() && zero) return "0";
+    if (i > 0 && minus) return "-" + t.substr(i);
+    return t.substr(i);
+}
+
+// A value as it comes back from the uncompressed form.
+std::string normal_value(const std::optional<std::string>& v, const Pos& p) {
+    bool text = v && !v->empty();
+    switch (p.type) {
+        case 'N':
+            return text ? suppress(pad_number(*v, p.width)) : "";
+        case 'n':
+            return text ? pad_number(*v, p.width) : std::string(p.width, ' ');
+        default: {
+            std::string s = v.value_or("");
+            while (!s.empty() && s.back() == ' ') s.pop_back();
+            return s;
+        }
+    }
+}
+
+// A segment as text: TAG|e1c1:e1c2|e2c1 with trailing empties dropped and
+// every byte escaped, so that a difference shows readably.
+std::string normal_form(const Segment& seg) {
+    std::vector<std::vector<std::string>> elements;
+    for (std::size_t e = 0; e < seg.values.size(); ++e) {
+        std::vector<std::string> comps;
+        for (std::size_t k = 0; k < seg.values[e].size(); ++k)
+            comps.push_back(normal_value(seg.values[e][k], seg.def->elements[e][k]));
+        while (!comps.empty() && comps.back().empty()) comps.pop_back();
+        elements.push_back(comps);
+    }
+    while (!elements.empty() && elements.back().empty()) elements.pop_back();
+    std::string out = seg.def->tag;
+    for (const auto& comps : elements) {
+        out += '|';
+        for (std::size_t k = 0; k < comps.size(); ++k) {
+            if (k > 0) out += ':';
+            for (unsigned char c : comps[k]) {
+                if (c < 0x20 || c >= 0x7f || c == '|' || c == ':' || c == '\\') {
+                    char hex[8];
+                    std::snprintf(hex, sizeof hex, "\\x%02x", c);
+                    out += hex;
+                } else {
+                    out += static_cast<char>(c);
+                }
+            }
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> normal_forms(const Reading& r) {
+    std::vector<std::string> out;
+    for (const Segment& s : r.segments) out.push_back(normal_form(s));
+    return out;
+}
+
+struct LineEnd {
+    bool at = false, cr = false;
+    std::string text() const { return std::string(at ? "@" : "") + (cr ? "\r" : "") + "\n"; }
+};
+
+LineEnd line_end_of(const std::vector<std::string>& opts) {
+    LineEnd e;
+    for (const std::string& o : opts) {
+        if (o == "-@") e.at = true;
+        if (o == "-M") e.cr = true;
+    }
+    return e;
+}
+
+// The uncompressed form of segments that fit: the tag, every field at its width.
+std::string layout(const Reading& r, const LineEnd& end) {
+    std::string out;
+    for (const Segment& seg : r.segments) {
+        out += seg.def->tag;
+        for (std::size_t e = 0; e < seg.values.size(); ++e)
+            for (std::size_t k = 0; k < seg.values[e].size(); ++k) {
+                const Pos& p = seg.def->elements[e][k];
+                const auto& v = seg.values[e][k];
+                if (!v || v->empty())
+                    out += std::string(p.width, ' ');
+                else if (p.type == 'N' || p.type == 'n')
+                    out += pad_number(*v, p.width);
+                else
+                    out += *v + std::string(p.width - v->size(), ' ');
+            }
+        out += end.text();
+    }
+    return out;
+}
+
+// What compression writes for segments that fit: the normal form, every
+// separator character in a value released at level A.
+std::string compressed(const Reading& r, const Seps& s, const LineEnd& end) {
+    std::string out;
+    for (const Segment& seg : r.segments) {
+        std::vector<std::vector<std::string>> elements;
+        for (std::size_t e = 0; e < seg.values.size(); ++e) {
+            std::vector<std::string> comps;
+            for (std::size_t k = 0; k < seg.values[e].size(); ++k)
+                comps.push_back(normal_value(seg.values[e][k], seg.def->elements[e][k]));
+            while (!comps.empty() && comps.back().empty()) comps.pop_back();
+            elements.push_back(comps);
+        }
+        while (!elements.empty() && elements.back().empty()) elements.pop_back();
+        out += seg.def->tag;
+        for (const auto& comps : elements) {
+            out += static_cast<char>(s.es);
+            for (std::size_t k = 0; k < comps.size(); ++k) {
+                if (k > 0) out += static_cast<char>(s.cs);
+                for (char c : comps[k]) {
+                    int u = static_cast<unsigned char>(c);
+                    if (s.rc != 0 && (u == s.es || u == s.cs || u == s.st || u == s.rc)) out += static_cast<char>(s.rc);
+                    out += c;
+                }
+            }
+        }
+        out += static_cast<char>(s.st);
+        out += end.text();
+    }
+    return out;
+}
+
+// Line by line, so that a difference names its segment.
+void expect_same_lines(const std::string& got, const std::string& want, const std::string& what) {
+    std::istringstream g(got), w(want);
+    std::string gl, wl;
+    for (int line = 1;; ++line) {
+        bool more_g = static_cast<bool>(std::getline(g, gl)), more_w = static_cast<bool>(std::getline(w, wl));
+        if (!more_g && !more_w) break;
+        if (gl != wl || more_g != more_w) {
+            ADD_FAILURE() << what << ", line " << line << "\n got: " << (more_g ? gl : "(end)")
+                          << "\nwant: " << (more_w ? wl : "(end)");
+            return;
+        }
+    }
+    EXPECT_EQ(got.size(), want.size()) << what;
+}
+
+// -ab then -ba: releases of characters that are not separators go, and the
+// syntax identifier UNB+UNOB comes back as UNB+UNOA.
+std::string transliterated_back(const std::string& in) {
+    std::string out;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '?' && i + 1 < in.size()) {
+            char n = in[++i];
+            if (n == '+' || n == ':' || n == '\'' || n == '?') out += '?';
+            out += n;
+        } else {
+            out += in[i];
+        }
+    }
+    for (std::size_t p = 0; (p = out.find("UNB+UNOB", p)) != std::string::npos; p += 8) out[p + 7] = 'A';
+    return out;
+}
+
+// ---------------------------------------------------------------- running
+
+Result run_std(std::vector<std::string> args, const std::string& in) {
+    args.push_back("-");
+    args.push_back("-");
+    return invoke(args, in);
+}
+
+std::vector<std::string> with(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// What had to be left out of an input before the round trip, by reason.
+using Exclusions = std::map<std::string, int>;
+
+// The input without the segments that cannot come back: each kept segment
+// with the line break that followed it. Repeated while leaving out a message
+// header changes the release of what follows.
+std::string fitting_part(const std::string& in, const Seps& s, const Releases& rel, Exclusions& why) {
+    std::string cur = in;
+    for (int round = 0; round < 8; ++round) {
+        Reading r = read_interchange(cur, s, rel);
+        bool clean_run = r.unknown == 0;
+        for (const Segment& seg : r.segments) clean_run = clean_run && seg.trouble.empty();
+        if (clean_run) return cur;
+        if (r.unknown > 0) why["three letters that no table holds (no segment)"] += r.unknown;
+        std::string next;
+        for (const Segment& seg : r.segments) {
+            if (!seg.trouble.empty()) {
+                ++why[seg.trouble];
+                continue;
+            }
+            std::size_t e = seg.end;
+            while (e < cur.size() && (cur[e] == '\r' || cur[e] == '\n')) ++e;
+            next += cur.substr(seg.begin, e - seg.begin);
+        }
+        cur = next;
+    }
+    ADD_FAILURE() << "the fitting part does not settle";
+    return cur;
+}
+
+// -au/-ua (or -bu/-ub) over an input all of whose segments fit: the
+// uncompressed form is exactly the layout, and compression gives back every
+// segment in its normal form.
+void expect_round_trip(const std::string& in, bool level_b, const std::vector<std::string>& common,
+                       const std::vector<std::string>& to_u, const std::vector<std::string>& to_c,
+                       const std::string& what) {
+    const Seps& s = level_b ? B : A;
+    Reading r = read_interchange(in, s, Releases::from_args(common));
+    Result u = run_std(with(with({level_b ? "-bu" : "-au"}, common), to_u), in);
+    ASSERT_EQ(u.status, 0) << what << "\n" << u.err;
+    expect_same_lines(u.out, layout(r, line_end_of(to_u)), what + ", uncompressed");
+    Result c = run_std(with(with({level_b ? "-ub" : "-ua"}, common), to_c), u.out);
+    ASSERT_EQ(c.status, 0) << what << "\n" << c.err;
+    expect_same_lines(c.out, compressed(r, s, line_end_of(to_c)), what + ", compressed again");
+}
+
+void expect_transliteration_round_trip(const std::string& in, const std::vector<std::string>& opts,
+                                       const std::string& what) {
+    Result b = run_std(with({"-ab"}, opts), in);
+    ASSERT_EQ(b.status, 0) << what;
+    Result a = run_std(with({"-ba"}, opts), b.out);
+    ASSERT_EQ(a.status, 0) << what;
+    EXPECT_EQ(a.out, transliterated_back(in)) << what;
+}
+
+bool has_level_b_bytes(const std::string& s) {
+    return s.find_first_of(std::string("\x1c\x1d\x1f", 3)) != std::string::npos;
+}
+
+// ---------------------------------------------------------------- real files
+
+TEST(RoundTrip, CorpusFiles) {
+    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    bool report = std::getenv("MORVAD_ROUNDTRIP_REPORT") != nullptr;
+    Exclusions total;
+    int files = 0, whole = 0, segments = 0;
+    std::vector<fs::path> paths;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && e.path().extension() == ".edi") paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    for (const fs::path& p : paths) {
+        std::ifstream f(p, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string name = p.filename().string();
+        ++files;
+
+        // The transliteration needs no segment to fit.
+        if (!has_level_b_bytes(text) && (text.empty() || text.back() != '?'))
+            expect_transliteration_round_trip(text, {}, name);
+        else
+            ++total["-ab/-ba: level B bytes in level A input, or a release character last"];
+
+        Exclusions why;
+        Releases rel;
+        std::string fit = fitting_part(text, A, rel, why);
+        if (why.empty()) ++whole;
+        segments += static_cast<int>(read_interchange(fit, A, rel).segments.size());
+        expect_round_trip(fit, false, {}, {}, {}, name + " (-au/-ua)");
+
+        // The same segments at level B.
+        std::string level_b = run_std({"-ab"}, fit).out;
+        Exclusions why_b;
+        std::string fit_b = fitting_part(level_b, B, rel, why_b);
+        EXPECT_TRUE(why_b.empty()) << name << ": the level B form of fitting segments has segments that do not fit";
+        expect_round_trip(fit_b, true, {}, {}, {}, name + " (-bu/-ub)");
+
+        for (const auto& [reason, n] : why) total[reason] += n;
+        if (report && !why.empty()) {
+            std::cout << name << ":";
+            for (const auto& [reason, n] : why) std::cout << " " << n << " " << reason << ";";
+            std::cout << "\n";
+        }
+    }
+    if (report) {
+        std::cout << files << " files, " << whole << " round trip whole, " << segments << " segments compared\n";
+        for (const auto& [reason, n] : total) std::cout << "  left out: " << n << " " << reason << "\n";
+    }
+}
+
+// ---------------------------------------------------------------- generated
+
+struct Gen {
+    std::mt19937 rng;
+    explicit Gen(std::uint32_t seed) : rng(seed) {}
+    std::size_t pick(std::size_t n) { return n == 0 ? 0 : rng() % n; }
+    bool chance(int percent) { return static_cast<int>(rng() % 100) < percent; }
+
+    // Data bytes: anything but a line feed, NUL and the level B separators.
+    char data_byte() {
+        static const std::string extra = "+:'?+:'?\r\x1a@;\xe9\xff\x80";
+        if (chance(15)) return extra[pick(extra.size())];
+        return static_cast<char>(0x20 + pick(0x5f));
+    }
+
+    std::string value(const Pos& p) {
+        std::size_t limit = p.width > 40 && !chance(10) ? 40 : p.width;
+        std::size_t n = chance(25) ? limit : pick(limit + 1);
+        std::string v;
+        if ((p.type == 'N' || p.type == 'n') && chance(80)) {
+            if (n > 0 && chance(25)) v += '-';
+            if (chance(20)) v += std::string(pick(3), '0');
+            while (v.size() < n) v += (chance(10) && v.find('.') == std::string::npos) ? '.' : char('0' + pick(10));
+            if (v.size() > n) v.resize(n);
+            return v;
+        }
+        while (v.size() < n) v += data_byte();
+        return v;
+    }
+
+    std::string tag_case(const std::string& tag) {
+        if (!chance(10)) return tag;
+        std::string t = tag;
+        for (char& c : t)
+            if (chance(50)) c = static_cast<char>(c - 'A' + 'a');
+        return t;
+    }
+};
+
+struct Generated {
+    std::string level_a, level_b;
+    std::vector<std::string> forms;  // the normal form of every segment
+};
+
+void add_segment(Gen& g, const Def& def, bool safe_header, Generated& out) {
+    Segment seg{&def, {}, "", 0, 0};
+    std::size_t elements = g.chance(40) ? def.elements.size() : g.pick(def.elements.size() + 1);
+    if (def.elements.size() > 20) elements = g.pick(6);  // ARR: a few of its hundred elements
+    for (std::size_t e = 0; e < def.elements.size(); ++e) {
+        seg.values.emplace_back();
+        std::size_t comps = e < elements ? 1 + g.pick(def.elements[e].size()) : 0;
+        if (def.elements[e].size() > 20 && comps > 0) comps = 1 + g.pick(30);
+        for (std::size_t k = 0; k < def.elements[e].size(); ++k) {
+            std::optional<std::string> v;
+            if (k < comps) v = g.value(def.elements[e][k]);
+            seg.values.back().push_back(v);
+        }
+    }
+    if (safe_header) {
+        // Keep the release in force: the header names none that exists.
+        auto& c = seg.values[1];
+        if (c[2] && clean(*c[2]) == "S") c[2] = "D";
+        if (c[3] && RELEASES.count(clean(*c[3]))) c[3] = "XYZ";
+    }
+    // Elements up to the last one with a value; one without any is written
+    // empty (it reads like an absent one once trailing empties are dropped).
+    std::size_t used = 0;
+    for (std::size_t e = 0; e < seg.values.size(); ++e)
+        for (const auto& v : seg.values[e])
+            if (v) used = e + 1;
+    std::string tag = g.tag_case(def.tag);
+    std::string a = tag, b = tag;
+    for (std::size_t e = 0; e < used; ++e) {
+        a += '+';
+        b += '\x1d';
+        const auto& element = seg.values[e];
+        for (std::size_t k = 0; k < element.size() && element[k]; ++k) {
+            if (k > 0) {
+                a += ':';
+                b += '\x1f';
+            }
+            for (char c : *element[k]) {
+                if (c == '+' || c == ':' || c == '\'' || c == '?')
+                    a += '?';
+                else if (c != ' ' && g.chance(1))
+                    a += '?';  // a release of a character that needs none
+                a += c;
+            }
+            b += *element[k];
+        }
+    }
+    static const char* const line_ends[] = {"\n", "\r\n", "", "\n\n"};
+    std::string end = line_ends[g.pick(4)];
+    out.level_a += a + "'" + end;
+    out.level_b += b + "\x1c" + end;
+    // Absent and empty read alike once trailing empties are dropped.
+    for (auto& element : seg.values)
+        for (auto& v : element)
+            if (!v) v = "";
+    out.forms.push_back(normal_form(seg));
+}
+
+Generated generate(Gen& g, const std::string& name, const Releases& rel) {
+    Generated out;
+    bool default_run = name == "default";
+    // An interchange header first, then every definition of the table in a
+    // shuffled order, some twice, and some segments the release lacks.
+    std::vector<std::string> tags;
+    for (const auto& [tag, def] : table(name))
+        for (std::size_t n = 1 + g.pick(3); n > 0; --n) tags.push_back(tag);
+    for (const auto& [tag, def] : table("default"))
+        if (tag != "UNH" && g.chance(8)) tags.push_back(tag);
+    std::shuffle(tags.begin(), tags.end(), g.rng);
+    std::string charset = g.chance(50) ? "UNOA" : "UNOB";
+    out.level_a = "UNB+" + charset + ":1+SENDER+RECEIVER'\n";
+    out.level_b = "UNB\x1d" + charset + "\x1f" "1\x1dSENDER\x1dRECEIVER\x1c\n";
+    bool header;
+    out.forms.push_back(normal_form(read_interchange(out.level_a, A, rel).segments.at(0)));
+    for (const std::string& tag : tags) {
+        const Def* def = rel.lookup(tag, &header);
+        if (def == nullptr) continue;
+        add_segment(g, *def, default_run && tag == "UNH", out);
+    }
+    return out;
+}
+
+TEST(RoundTrip, GeneratedInterchangesOfEveryTable) {
+    Gen g(20240611);
+    ASSERT_EQ(tables().size(), 24u);
+    for (const auto& [name, t] : tables()) {
+        std::vector<std::string> common;
+        if (name.rfind("I.", 0) == 0)
+            common = {"-I", "-D", "D." + name.substr(2)};
+        else if (name != "default")
+            common = {"-D", name};
+        if (name >= "D.96B" && name <= "D.99A" && g.chance(50)) common.push_back("-I");
+        Releases rel = Releases::from_args(common);
+        Generated gen = generate(g, name, rel);
+
+        // The reader sees what was generated.
+        Reading ra = read_interchange(gen.level_a, A, rel);
+        Reading rb = read_interchange(gen.level_b, B, rel);
+        for (const Segment& s : ra.segments) ASSERT_EQ(s.trouble, "") << name << " " << s.def->text;
+        ASSERT_EQ(normal_forms(ra), gen.forms) << name;
+        ASSERT_EQ(normal_forms(rb), gen.forms) << name;
+
+        // Line ends on either side are for the eye only.
+        auto line_opts = [&] {
+            std::vector<std::string> o;
+            if (g.chance(30)) o.push_back("-@");
+            if (g.chance(30)) o.push_back("-M");
+            return o;
+        };
+        expect_round_trip(gen.level_a, false, common, line_opts(), line_opts(), name + " level A");
+        expect_round_trip(gen.level_b, true, common, line_opts(), line_opts(), name + " level B");
+        expect_transliteration_round_trip(gen.level_a, g.chance(50) ? std::vector<std::string>{"-0"} : common,
+                                          name + " -ab/-ba");
+    }
+}
+
+}  // namespace
+}  // namespace morvad::test
