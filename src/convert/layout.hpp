@@ -15,24 +15,27 @@ extern char field[FIELDSIZE];
 
 inline bool is_numeric(char type) { return type == 'N' || type == 'n'; }
 
-// The position (p at "+" or ":") of a field: its type letter and width.
-struct FieldSpec {
-    char type;
-    int width;
-};
-
-inline FieldSpec field_spec(const char* p) {
-    FieldSpec f{p[1], 0};
-    for (const char* d = p + 2; *d >= '0' && *d <= '9'; ++d) f.width = f.width * 10 + (*d - '0');
-    return f;
-}
-
 // The next "+", ":" or "'" after p.
 inline const char* next_mark(const char* p) {
     do {
         ++p;
     } while (*p != '+' && *p != ':' && *p != '\'' && *p != '\0');
     return p;
+}
+
+// The field whose "+" or ":" is at p: its type letter, its width, and the
+// mark that follows it (right behind the digits in a well-formed definition).
+struct FieldSpec {
+    char type;
+    int width;
+    const char* next;
+};
+
+inline FieldSpec field_spec(const char* p) {
+    FieldSpec f{p[1], 0, p + 2};
+    while (*f.next >= '0' && *f.next <= '9') f.width = f.width * 10 + (*f.next++ - '0');
+    if (*f.next != '+' && *f.next != ':' && *f.next != '\'' && *f.next != '\0') f.next = next_mark(f.next);
+    return f;
 }
 
 }  // namespace morvad::convert

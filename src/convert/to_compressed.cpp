@@ -159,7 +159,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         ++fieldno;
         if (directory::inUNH && (fieldno == 3 || fieldno == 4)) directory::header_field(fieldno, field, count);
         if (count_segment && DOCNTNUM && count >= 3 && std::strncmp(field, "NUM", 3) == 0) num = true;
-        p = next_mark(p);
+        p = f.next;
     }
     cprintf_char(s, static_cast<char>(s.st));
     if (at) cprintf_char(s, '@');

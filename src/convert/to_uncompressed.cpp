@@ -130,15 +130,36 @@ void put_field(char type, int width, const Value& v) {
     }
 }
 
+// Whether an absent field is nothing but blanks and changes nothing else.
+inline bool blank_when_absent() {
+    return !force && UNCOMPRESSED_ZERO == ' ' && !(DOCNTNUM && INCNTNUM) && !directory::inUNH;
+}
+
+// Blanks, in one move, for the absent fields from p on: the further
+// components of this element, or with `components_only` false every field
+// left in the definition. Returns where the walk stopped.
+const char* blank_fields(const char* p, bool components_only) {
+    std::size_t blanks = 0;
+    while (*p == ':' || (*p == '+' && !components_only)) {
+        FieldSpec f = field_spec(p);
+        blanks += static_cast<std::size_t>(f.width > 0 ? f.width : 0);
+        ++cu_fieldno;
+        p = f.next;
+    }
+    cput_fill(' ', blanks);
+    return p;
+}
+
 // Further components of the current element; p is at ":" or "+".
 const char* read_colon(const char* p, const Seps& s, int& c) {
+    if (c != s.cs && blank_when_absent()) p = blank_fields(p, true);
     while (*p != '+' && *p != '\'') {
         if (*p != ':') {
             p = next_mark(p);
             continue;
         }
         FieldSpec f = field_spec(p);
-        p = next_mark(p);
+        p = f.next;
         field[0] = '\0';
         bool total_here = DOCNTNUM && INCNTNUM && is_numeric(f.type);
         Value v{Pos::absent, 0, false};
@@ -168,12 +189,17 @@ const char* read_colon(const char* p, const Seps& s, int& c) {
 void read_plus(const char* p, const Seps& s, int& c) {
     while (*p != '\'' && *p != '\0') {
         if (*p == ':') fatal("Can't have a colon here (line %d)!\n", io::LINENO);
+        // Once the segment has ended, every position left is absent.
+        if (c != s.es && c != s.cs && blank_when_absent()) {
+            p = blank_fields(p, false);
+            continue;
+        }
         if (*p != '+') {
             p = next_mark(p);
             continue;
         }
         FieldSpec f = field_spec(p);
-        p = next_mark(p);
+        p = f.next;
         field[0] = '\0';
         Value v{Pos::absent, 0, false};
         if (c == s.es) v = gather(s, c, true);

@@ -8,7 +8,10 @@
 namespace morvad::io {
 namespace {
 
-void from(const std::string& in, std::string* out = nullptr) {
+// The input outlives every read of it.
+void from(const std::string& input, std::string* out = nullptr) {
+    static std::string in;
+    in = input;
     Source src;
     src.mem = reinterpret_cast<const unsigned char*>(in.data());
     src.mem_len = in.size();
