@@ -290,6 +290,9 @@ int run(int argc, const char* const* argv, const Environment& env) {
             status = 1;
         }
     }
+    // Nothing keeps pointing at this invocation's streams.
+    io::reset(io::Source{}, io::Sink{});
+    ERR = stderr;
     return status;
 }
 
