@@ -123,7 +123,7 @@ done
 bytes() { stat -c %s "$1"; }
 median() { sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
-declare -A T RSS RSS1 INB INB1 IN_OF FAIL TIMES
+declare -A T TMIN RSS RSS1 INB INB1 IN_OF FAIL TIMES
 KEYS=()
 
 # One run of one command on the SET (big or small) inputs.  STDIN is a file
@@ -205,6 +205,7 @@ for ((round = 1; round <= RUNS; round++)); do
 done
 for key in "${KEYS[@]}"; do
     T[$key]=$(printf '%s\n' ${TIMES[$key]} | median)
+    TMIN[$key]=$(printf '%s\n' ${TIMES[$key]} | sort -g | head -1)
 done
 say "== once each on the 1 MB input"
 for key in "${KEYS[@]}"; do run_key small "$key"; done
@@ -290,13 +291,13 @@ echo "binary: $MORVAD (repository at $(git -C "$REPO" rev-parse --short HEAD 2>/
 echo "input: $(bytes "$DATA/big.a.edi") bytes level A, seed $SEED, layout $LAYOUT; $RUNS runs, median; MB = 10^6 bytes, RSS in MiB"
 echo "load average at start: $LOAD_START, at end: $LOAD_END (other work on the machine skews the times)"
 echo
-printf '%-12s %-5s %9s %10s %9s %10s %11s %9s\n' command input "input MB" "median s" "MB/s" "RSS MiB" "RSS@1MB MiB" "RSS ratio"
+printf '%-12s %-5s %9s %10s %8s %9s %10s %11s %9s\n' command input "input MB" "median s" "min s" "MB/s" "RSS MiB" "RSS@1MB MiB" "RSS ratio"
 for key in "${KEYS[@]}"; do
-    printf '%-12s %-5s %9s %10s %9s %10s %11s %9s\n' "$key" "${IN_OF[$key]}" \
-        "$(calc "${INB[$key]} / 1e6" 1)" "$(calc "${T[$key]}" 3)" "$(mbps "$key")" \
+    printf '%-12s %-5s %9s %10s %8s %9s %10s %11s %9s\n' "$key" "${IN_OF[$key]}" \
+        "$(calc "${INB[$key]} / 1e6" 1)" "$(calc "${T[$key]}" 3)" "$(calc "${TMIN[$key]}" 3)" "$(mbps "$key")" \
         "$(calc "${RSS[$key]} / 1024" 1)" "$(calc "${RSS1[$key]} / 1024" 1)" "$(ratio "${RSS[$key]}" "${RSS1[$key]}")"
 done
-echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b"
+echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b; MB/s and ratios from the median"
 echo
 echo "ratios"
 printf '  %-44s %s\n' "-ab time / tr time" "$(ratio "${T[-ab]}" "${T[tr]}")"
