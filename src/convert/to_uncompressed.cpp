@@ -38,7 +38,7 @@ struct Stops {
     io::ByteClass is = {};
 } stops;
 
-const io::ByteClass& stop_bytes(const Seps& s) {
+inline const io::ByteClass& stop_bytes(const Seps& s) {
     if (stops.seps.es != s.es || stops.seps.cs != s.cs || stops.seps.st != s.st || stops.seps.rc != s.rc ||
         !stops.is['\n']) {
         std::memset(stops.is, 0, sizeof stops.is);
@@ -69,7 +69,7 @@ Value gather(const Seps& s, int& c, bool keep) {
         field[0] = '\0';
         return v;
     }
-    const io::ByteClass& stop = stop_bytes(s);
+    const io::ByteClass& stop = stops.is;
     for (;;) {
         if (c == s.st || c == END) break;
         if (s.rc != 0 && c == s.rc) {
@@ -81,7 +81,7 @@ Value gather(const Seps& s, int& c, bool keep) {
             // Plain bytes that follow in the input buffer go in one move.
             v.n += io::take_run(field + v.n, FIELDSIZE - 1 - v.n, stop);
         } else {
-            if (!v.spilled && keep) cput_block(field, v.n);
+            if (!v.spilled && keep) io::cput_block_slow(field, v.n);
             v.spilled = true;
             if (keep) CPUT(c);
         }
@@ -226,6 +226,7 @@ int read_tag(const char* definition, const Seps& seps, const LineFlags& flags) {
 
 int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     cu_fieldno = 0;
+    stop_bytes(seps);  // ready for gather
     cput_block(definition, 3);
     const char* p = std::strchr(definition, '+');
     int c = next();

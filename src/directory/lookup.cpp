@@ -40,7 +40,7 @@ int ask(const Table& table, int index, char* window, const Seps& seps, const Lin
     return 1;
 }
 
-void ifthenelse(char* window, const Seps& seps, const LineFlags& flags) {
+void lookup_tag(char* window, const Seps& seps, const LineFlags& flags) {
     int t0 = upper(static_cast<unsigned char>(window[0]));
     int t1 = upper(static_cast<unsigned char>(window[1]));
     int t2 = upper(static_cast<unsigned char>(window[2]));

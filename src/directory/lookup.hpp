@@ -19,7 +19,17 @@ void handover(char* window, const char* definition, const Seps& seps, const Line
 // with nothing read, written or changed.
 int ask(const Table& table, int index, char* window, const Seps& seps, const LineFlags& flags);
 
-// Called after every byte the scanning loop reads.
-void ifthenelse(char* window, const Seps& seps, const LineFlags& flags);
+// The lookup proper, for a window of three letters.
+void lookup_tag(char* window, const Seps& seps, const LineFlags& flags);
+
+// Called after every byte the scanning loop reads: a window that is not
+// three letters (upper or lower case) is left at once.
+inline void ifthenelse(char* window, const Seps& seps, const LineFlags& flags) {
+    for (int i = 0; i < 3; ++i) {
+        unsigned char c = static_cast<unsigned char>(window[i]) & 0xDF;  // upper case for letters
+        if (c < 'A' || c > 'Z') return;
+    }
+    lookup_tag(window, seps, flags);
+}
 
 }  // namespace morvad::directory

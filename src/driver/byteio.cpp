@@ -113,7 +113,7 @@ void CFLUSH() {
     write_out(CBUF, n);
 }
 
-void cput_block(const void* p, std::size_t n) {
+void cput_block_slow(const void* p, std::size_t n) {
     auto* s = static_cast<const unsigned char*>(p);
     while (n > 0) {
         if (CLEN > BUFSIZE - 2) CFLUSH();
@@ -126,7 +126,7 @@ void cput_block(const void* p, std::size_t n) {
     }
 }
 
-void cput_fill(int c, std::size_t n) {
+void cput_fill_slow(int c, std::size_t n) {
     while (n > 0) {
         if (CLEN > BUFSIZE - 2) CFLUSH();
         std::size_t room = static_cast<std::size_t>(BUFSIZE - 1 - CLEN);

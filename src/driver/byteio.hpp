@@ -68,13 +68,31 @@ inline void CPUT(int c) {
     CBUF[CLEN++] = static_cast<unsigned char>(c);
 }
 
+void cput_block_slow(const void* p, std::size_t n);
+void cput_fill_slow(int c, std::size_t n);
+
 // Append n bytes (NUL bytes included).
-void cput_block(const void* p, std::size_t n);
+inline void cput_block(const void* p, std::size_t n) {
+    if (n <= static_cast<std::size_t>(BUFSIZE - 1 - CLEN)) {
+        std::memcpy(CBUF + CLEN, p, n);
+        CLEN += static_cast<int>(n);
+        return;
+    }
+    cput_block_slow(p, n);
+}
 
 inline void CPUTS(const char* s) { cput_block(s, std::strlen(s)); }
 
-// Append n copies of byte c.
-void cput_fill(int c, std::size_t n);
+// Append n copies of byte c. Short runs store a fixed 64 bytes (the part
+// past n is overwritten later) so that no length-dependent call is made.
+inline void cput_fill(int c, std::size_t n) {
+    if (n <= 64 && CLEN + 64 <= BUFSIZE - 1) {
+        std::memset(CBUF + CLEN, c, 64);
+        CLEN += static_cast<int>(n);
+        return;
+    }
+    cput_fill_slow(c, n);
+}
 
 // A byte classification: nonzero for the bytes a block scan must stop at.
 using ByteClass = unsigned char[256];

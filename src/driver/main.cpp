@@ -4,9 +4,14 @@
 
 #include "driver/run.hpp"
 
+// On Windows wildcard patterns in the arguments ("*.edi") are expanded into
+// the matching file names before main sees them, as a Unix shell would do.
+// MinGW's start-up code does so when _dowildcard is non-zero; an MSVC build
+// gets the same by linking setargv.obj.
 #ifdef __MINGW32__
-// Let the MinGW start-up code expand wildcard patterns in the arguments.
+extern "C" {
 int _dowildcard = -1;
+}
 #endif
 
 int main(int argc, char** argv) {

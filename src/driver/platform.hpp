@@ -1,11 +1,19 @@
 // The few operating-system calls the program needs, behind one header.
+//
+// On Windows the C runtime keeps standard input and standard output in text
+// mode, and the program leaves them so: a carriage return and line feed read
+// from standard input arrive as one line feed and a 0x1A byte ends it, and
+// every line feed written to standard output leaves as carriage return and
+// line feed. A named input file is opened in binary mode and read unchanged.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #ifdef _WIN32
-#include <fcntl.h>
 #include <io.h>
 #else
 #include <unistd.h>
@@ -28,6 +36,18 @@ inline int file_no(std::FILE* f) {
     return _fileno(f);
 #else
     return fileno(f);
+#endif
+}
+
+// Whether an opened input can be read as one: false for a directory, and for
+// a descriptor that cannot even be examined.
+inline bool readable_as_input(int fd) {
+#ifdef _WIN32
+    struct _stat st;
+    return _fstat(fd, &st) == 0 && (st.st_mode & _S_IFMT) != _S_IFDIR;
+#else
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
 #endif
 }
 
