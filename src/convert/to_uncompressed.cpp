@@ -63,13 +63,28 @@ struct Value {
 // comes (unless `keep` is false), and the buffer keeps its beginning.
 Value gather(const Seps& s, int& c, bool keep) {
     Value v{Pos::text, 0, false};
+    const io::ByteClass& stop = stops.is;
+    // The common case first: the value and the separator that ends it lie in
+    // the input buffer, with no release character or line feed among them.
+    const unsigned char* p = io::FBUF + io::INBUF;
+    const unsigned char* e = io::FBUF + io::BUFLEN;
+    const unsigned char* q = p;
+    while (q < e && !stop[*q]) ++q;
+    if (q < e && (*q == s.es || *q == s.cs || *q == s.st) && q - p < FIELDSIZE - 1) {
+        v.n = static_cast<std::size_t>(q - p);
+        std::memcpy(field, p, v.n);
+        field[v.n] = '\0';
+        if (v.n == 0) v.pos = Pos::empty;
+        c = *q;
+        io::INBUF = static_cast<int>(q + 1 - io::FBUF);
+        return v;
+    }
     c = next();
     if (c == s.es || c == s.cs) {
         v.pos = Pos::empty;
         field[0] = '\0';
         return v;
     }
-    const io::ByteClass& stop = stops.is;
     for (;;) {
         if (c == s.st || c == END) break;
         if (s.rc != 0 && c == s.rc) {
