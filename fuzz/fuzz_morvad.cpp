@@ -4,7 +4,9 @@
 //   byte 0   the command: bits 0-2 pick -au -bu -ua -ub -ab -ba (0-5), none (6)
 //            or two commands (7, the second from bits 3-5); bit 6 keeps
 //            -f -@ -M -num with -ab/-ba (otherwise they are dropped there,
-//            since the driver refuses the combination before reading input)
+//            since the driver refuses the combination before reading input);
+//            bit 7 runs the invocation a second time, which must repeat the
+//            first exactly
 //   byte 1   options: bit 0 -f, 1 -0, 2 -@, 3 -M, 4 -num, 5 -R, 6 -I, 7 -D
 //   byte 2   only with -D: bits 0-4 pick the name (0-16 a release, 17-22 an
 //            interactive name, 23 I.93A, 24-31 a junk name whose length is
@@ -13,6 +15,11 @@
 //            command
 //   the rest the input, handed over as standard input
 // Standard output is collected in memory, standard error in a memory stream.
+// Besides crashes and sanitizer reports, these are failures: a status other
+// than 0 or 1, a status 1 without a message, a message that is not a whole
+// line, a second run that differs from the first, and an -ab output that -ba
+// does not turn back into the input (up to released characters that are not
+// separators and the syntax identifier).
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +39,66 @@ const char* const NAMES[24] = {
     "D.95A", "D.95B", "D.96A", "D.96B", "D.97A", "D.97B", "D.98A", "D.98B",
     "D.99A", "I.96B", "I.97A", "I.97B", "I.98A", "I.98B", "I.99A", "I.93A",
 };
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome invoke(const std::vector<std::string>& args, const std::string& input) {
+    std::vector<const char*> argv{"morvad"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    Outcome o;
+    char* errbuf = nullptr;
+    std::size_t errlen = 0;
+    std::FILE* err = open_memstream(&errbuf, &errlen);
+    if (err == nullptr) std::abort();
+    morvad::Environment env;
+    env.stdin_fd = -1;
+    env.stdin_mem = &input;
+    env.stdout_file = nullptr;
+    env.stdout_mem = &o.out;
+    env.err = err;
+    env.prompt = nullptr;
+    o.status = morvad::run(static_cast<int>(argv.size()), argv.data(), env);
+    std::fclose(err);
+    o.err.assign(errbuf, errlen);
+    std::free(errbuf);
+    return o;
+}
+
+// Level A text as (byte, kind) units: a separator, a released separator
+// character, or any other byte (released or not).
+enum Kind : char { SEP = 's', RELEASED = 'r', PLAIN = 'p' };
+bool special(char c) { return c == '+' || c == ':' || c == '\'' || c == '?'; }
+
+std::vector<std::pair<char, Kind>> units(const std::string& a) {
+    std::vector<std::pair<char, Kind>> u;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == '?' && i + 1 < a.size()) {
+            char c = a[++i];
+            u.emplace_back(c, special(c) ? RELEASED : PLAIN);
+        } else {
+            u.emplace_back(a[i], special(a[i]) ? SEP : PLAIN);
+        }
+    }
+    return u;
+}
+
+// -ba of the -ab output must give the input back, unit for unit, but for the
+// last letter of a syntax identifier UNB+UNOB, which comes back as A.
+bool transliterates_back(const std::string& in, const std::string& back) {
+    auto a = units(in), b = units(back);
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) continue;
+        static const char head[] = "UNB+UNO";
+        bool identifier = a[i] == std::make_pair('B', PLAIN) && b[i] == std::make_pair('A', PLAIN) && i >= 7;
+        for (std::size_t k = 0; identifier && k < 7; ++k) identifier = b[i - 7 + k].first == head[k];
+        if (!identifier) return false;
+    }
+    return true;
+}
 
 struct Reader {
     const std::uint8_t* p;
@@ -101,32 +168,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.push_back("-");
     args.push_back("-");
 
-    std::vector<const char*> argv{"morvad"};
-    for (const std::string& a : args) argv.push_back(a.c_str());
-
     const std::string input(reinterpret_cast<const char*>(r.p), r.n);
-    std::string out;
-    char* errbuf = nullptr;
-    std::size_t errlen = 0;
-    std::FILE* err = open_memstream(&errbuf, &errlen);
-    if (err == nullptr) std::abort();
+    Outcome o = invoke(args, input);
 
-    morvad::Environment env;
-    env.stdin_fd = -1;
-    env.stdin_mem = &input;
-    env.stdout_file = nullptr;
-    env.stdout_mem = &out;
-    env.err = err;
-    env.prompt = nullptr;
-    int status = morvad::run(static_cast<int>(argv.size()), argv.data(), env);
-    std::fclose(err);
+    if (o.status != 0 && o.status != 1) std::abort();
+    if (!o.err.empty() && o.err.back() != '\n') std::abort();
+    if (o.status == 1 && o.err.empty()) std::abort();
 
-    // Every run ends with 0 or 1, and every message on standard error is a
-    // whole line.
-    if (status != 0 && status != 1) std::abort();
-    if (errlen > 0 && errbuf[errlen - 1] != '\n') std::abort();
-    // A run that stops with status 1 says why.
-    if (status == 1 && errlen == 0) std::abort();
-    std::free(errbuf);
+    if (cmd & 0x80) {
+        Outcome again = invoke(args, input);
+        if (again.status != o.status || again.out != o.out || again.err != o.err) std::abort();
+    }
+
+    bool level_b_bytes = input.find_first_of(std::string("\x1c\x1d\x1f", 3)) != std::string::npos;
+    if (which == 4 && o.status == 0 && !(opt & 0x20) && !level_b_bytes && (input.empty() || input.back() != '?')) {
+        Outcome back = invoke({"-ba", "-", "-"}, o.out);
+        if (back.status != 0 || !transliterates_back(input, back.out)) std::abort();
+    }
     return 0;
 }
