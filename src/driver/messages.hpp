@@ -24,9 +24,10 @@ struct RunEnd {
 [[noreturn]] void end_run(int status);
 
 // A fatal condition: the message (printf-style), then status 1.
+[[noreturn]]
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
-[[noreturn]] void fatal(const char* fmt, ...);
+void fatal(const char* fmt, ...);
 
 }  // namespace morvad

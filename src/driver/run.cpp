@@ -1,7 +1,5 @@
 #include "driver/run.hpp"
 
-#include <sys/stat.h>
-
 #include <cstring>
 
 #include "convert/to_uncompressed.hpp"
@@ -212,9 +210,7 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             }
         } else {
             files.in = std::fopen(in_path, platform::input_mode);
-            struct stat st;
-            if (files.in != nullptr &&
-                (fstat(platform::file_no(files.in), &st) != 0 || (st.st_mode & S_IFMT) == S_IFDIR)) {
+            if (files.in != nullptr && !platform::readable_as_input(platform::file_no(files.in))) {
                 std::fclose(files.in);
                 files.in = nullptr;
             }
