@@ -40,9 +40,9 @@ struct Stops {
 
 inline const io::ByteClass& stop_bytes(const Seps& s) {
     if (stops.seps.es != s.es || stops.seps.cs != s.cs || stops.seps.st != s.st || stops.seps.rc != s.rc ||
-        !stops.is['\n']) {
+        !stops.is[static_cast<unsigned char>('\n')]) {
         std::memset(stops.is, 0, sizeof stops.is);
-        stops.is['\n'] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
+        stops.is[static_cast<unsigned char>('\n')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
         if (s.rc != 0) stops.is[s.rc] = 1;
         stops.seps = s;
     }
