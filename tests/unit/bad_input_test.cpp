@@ -174,14 +174,13 @@ TEST(BadInput, InputEndsInsideASegment) {
     });
 }
 
-// An uncompressed line that breaks off: every byte still owed to the fields
-// is read as the end-of-input byte 0x1A and written as data.
-TEST(BadInput, DISABLED_BrokenUncompressedLineIsCompletedWithEndOfInputBytes) {
-    std::string sub(1, '\x1a');
+// An uncompressed line that breaks off: what was read stays, the fields still
+// owed are empty, and nothing is invented for them.
+TEST(BadInput, BrokenUncompressedLineEndsWithWhatWasRead) {
     check({
-        {"-ua in a numeric field", {"-ua"}, "QTY21 00000", 0,
-         "QTY+21:" + rep(sub, 10) + ":" + rep(sub, 3) + "'\n", summary_of("-ua")},
-        {"-ua after the tag", {"-ua"}, "UNS", 0, "UNS+" + sub + "'\n", summary_of("-ua")},
+        {"-ua in a numeric field", {"-ua"}, "QTY21 00000", 0, "QTY+21:0'\n", summary_of("-ua")},
+        {"-ua after the tag", {"-ua"}, "UNS", 0, "UNS'\n", summary_of("-ua")},
+        {"-ua -f after the tag", {"-ua", "-f"}, "UNS", 0, "UNS+-'\n", summary_of("-ua")},
     });
 }
 
