@@ -31,10 +31,28 @@ struct FieldSpec {
     const char* next;
 };
 
+inline bool is_mark(char c) { return c == '+' || c == ':' || c == '\'' || c == '\0'; }
+
 inline FieldSpec field_spec(const char* p) {
     FieldSpec f{p[1], 0, p + 2};
-    while (*f.next >= '0' && *f.next <= '9') f.width = f.width * 10 + (*f.next++ - '0');
-    if (*f.next != '+' && *f.next != ':' && *f.next != '\'' && *f.next != '\0') f.next = next_mark(f.next);
+    // Widths have one to three digits; longer ones take the loop.
+    unsigned d = static_cast<unsigned char>(p[2]) - '0';
+    if (d <= 9) {
+        f.width = static_cast<int>(d);
+        d = static_cast<unsigned char>(p[3]) - '0';
+        f.next = p + 3;
+        if (d <= 9) {
+            f.width = f.width * 10 + static_cast<int>(d);
+            d = static_cast<unsigned char>(p[4]) - '0';
+            f.next = p + 4;
+            if (d <= 9) {
+                f.width = f.width * 10 + static_cast<int>(d);
+                f.next = p + 5;
+                while (*f.next >= '0' && *f.next <= '9') f.width = f.width * 10 + (*f.next++ - '0');
+            }
+        }
+    }
+    if (!is_mark(*f.next)) f.next = next_mark(f.next);
     return f;
 }
 

@@ -1,5 +1,6 @@
 #include "convert/to_uncompressed.hpp"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -8,6 +9,14 @@
 #include "directory/header.hpp"
 #include "driver/byteio.hpp"
 #include "driver/messages.hpp"
+
+#if defined(__GNUC__)
+#define MORVAD_INLINE inline __attribute__((always_inline))
+#define MORVAD_NOINLINE __attribute__((noinline))
+#else
+#define MORVAD_INLINE inline
+#define MORVAD_NOINLINE
+#endif
 
 namespace morvad::convert {
 
@@ -29,8 +38,6 @@ inline int next() {
     return io::FEOF() ? END : c;
 }
 
-enum class Pos { absent, empty, text };
-
 // The bytes that end or interrupt a run of plain value bytes, for the
 // separator set last used: the separators, the release character, line feed.
 struct Stops {
@@ -38,7 +45,7 @@ struct Stops {
     io::ByteClass is = {};
 } stops;
 
-inline const io::ByteClass& stop_bytes(const Seps& s) {
+inline void stop_bytes(const Seps& s) {
     if (stops.seps.es != s.es || stops.seps.cs != s.cs || stops.seps.st != s.st || stops.seps.rc != s.rc ||
         !stops.is[static_cast<unsigned char>('\n')]) {
         std::memset(stops.is, 0, sizeof stops.is);
@@ -46,44 +53,77 @@ inline const io::ByteClass& stop_bytes(const Seps& s) {
         if (s.rc != 0) stops.is[s.rc] = 1;
         stops.seps = s;
     }
-    return stops.is;
 }
 
-// What gather found: the position's state, its length, and whether the text
-// outgrew the field buffer (it has then been written out already).
-struct Value {
-    Pos pos;
-    std::size_t n;
-    bool spilled;
+// One segment's walk: the separator set, the current byte and the settings
+// that hold for the whole segment, kept in locals (stores into the buffers
+// would make the compiler reload globals).
+struct Walk {
+    Seps s;
+    int c;        // the current byte
+    int fieldno;  // fields written so far (cu_fieldno)
+    bool plain;   // absent fields are blanks and nothing else
+    bool header;  // a tracked message header: fields 3 and 4 go to the hook
+    bool totals;  // a count segment under -num
+#if defined(__SSE2__)
+    __m128i es, cs, st, rc, nl;  // the stop bytes, sixteen lanes each
+#endif
 };
 
-// Gather a value after the separator that made it present; c becomes the byte
-// that ended it. A value longer than the field buffer is longer than any
-// field, so it would be written whole without fill: it is streamed out as it
-// comes (unless `keep` is false), and the buffer keeps its beginning.
-Value gather(const Seps& s, int& c, bool keep) {
-    Value v{Pos::text, 0, false};
-    const io::ByteClass& stop = stops.is;
-    // The common case first: the value and the separator that ends it lie in
-    // the input buffer, with no release character or line feed among them.
-    const unsigned char* p = io::FBUF + io::INBUF;
-    const unsigned char* e = io::FBUF + io::BUFLEN;
-    const unsigned char* q = p;
-    while (q < e && !stop[*q]) ++q;
-    if (q < e && (*q == s.es || *q == s.cs || *q == s.st) && q - p < FIELDSIZE - 1) {
-        v.n = static_cast<std::size_t>(q - p);
-        std::memcpy(field, p, v.n);
-        field[v.n] = '\0';
-        if (v.n == 0) v.pos = Pos::empty;
-        c = *q;
-        io::INBUF = static_cast<int>(q + 1 - io::FBUF);
-        return v;
+// The first stop byte at or after q, or e when there is none before e.
+// Reads whole 16-byte steps: FBUF has spare bytes behind its end.
+MORVAD_INLINE const unsigned char* find_stop(const Walk& k, const unsigned char* q, const unsigned char* e) {
+#if defined(__SSE2__)
+    for (; q < e; q += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
+        __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, k.es), _mm_cmpeq_epi8(v, k.cs)),
+            _mm_or_si128(_mm_cmpeq_epi8(v, k.st), _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), _mm_cmpeq_epi8(v, k.nl))));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) {
+            q += std::countr_zero(mask);
+            return q < e ? q : e;
+        }
     }
-    c = next();
+    return e;
+#else
+    (void)k;
+    while (q < e && !stops.is[*q]) ++q;
+    return q;
+#endif
+}
+
+// A position's value: absent (text null), empty (n is 0) or its text, which
+// lies either in the input buffer or in field.
+struct Value {
+    const char* text;
+    std::size_t n;
+};
+constexpr Value ABSENT{nullptr, 0};
+
+// Set by gather when the value outgrew the field buffer: it has then been
+// written out already, and field holds its beginning.
+bool spilled;
+// The byte that ended a value gathered byte by byte.
+int slow_c;
+
+// Values up to this long that lie in the input buffer are used in place.
+constexpr std::size_t IN_PLACE = 256;
+
+// The byte-wise path of gather: release characters, line feeds, the end of
+// the input buffer or of the input, and values longer than the field buffer.
+// A value longer than the field buffer is longer than any field, so it would
+// be written whole without fill: it is streamed out as it comes (unless
+// `keep` is false), and the buffer keeps its beginning. The byte that ended
+// the value is left in slow_c.
+MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
+    const io::ByteClass& stop = stops.is;
+    std::size_t n = 0;
+    int c = next();
     if (c == s.es || c == s.cs) {
-        v.pos = Pos::empty;
         field[0] = '\0';
-        return v;
+        slow_c = c;
+        return Value{field, 0};
     }
     for (;;) {
         if (c == s.st || c == END) break;
@@ -91,83 +131,180 @@ Value gather(const Seps& s, int& c, bool keep) {
             c = next();
             if (c == END) break;  // a release character with nothing after it
         }
-        if (v.n < FIELDSIZE - 1) {
-            field[v.n++] = static_cast<char>(c);
+        if (n < FIELDSIZE - 1) {
+            field[n++] = static_cast<char>(c);
             // Plain bytes that follow in the input buffer go in one move.
-            v.n += io::take_run(field + v.n, FIELDSIZE - 1 - v.n, stop);
+            n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
         } else {
-            if (!v.spilled && keep) io::cput_block_slow(field, v.n);
-            v.spilled = true;
+            if (!spilled && keep) io::cput_block_slow(field, n);
+            spilled = true;
             if (keep) CPUT(c);
         }
         c = next();
         if (c == s.es || c == s.cs) break;
     }
-    field[v.n < FIELDSIZE - 1 ? v.n : FIELDSIZE - 1] = '\0';
-    if (v.n == 0) v.pos = Pos::empty;
+    field[n] = '\0';
+    slow_c = c;
+    return Value{field, n};
+}
+
+// Gather a value after the separator that made it present; the current byte
+// becomes the byte that ended it. With `copy` the text is always placed in
+// field (zero terminated), else it may stay in the input buffer.
+MORVAD_INLINE Value gather(Walk& k, bool keep, bool copy) {
+    // The common case first: the value and the separator that ends it lie in
+    // the input buffer, with no release character or line feed among them.
+    const unsigned char* p = io::FBUF + io::INBUF;
+    const unsigned char* e = io::FBUF + io::BUFLEN;
+    const unsigned char* q = find_stop(k, p, e);
+    if (q < e && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
+        std::size_t n = static_cast<std::size_t>(q - p);
+        if (n <= IN_PLACE && !copy) {
+            k.c = *q;
+            io::INBUF = static_cast<int>(q + 1 - io::FBUF);
+            return Value{reinterpret_cast<const char*>(p), n};
+        }
+        if (n < FIELDSIZE - 1) {
+            std::memcpy(field, p, n);
+            field[n] = '\0';
+            k.c = *q;
+            io::INBUF = static_cast<int>(q + 1 - io::FBUF);
+            return Value{field, n};
+        }
+    }
+    Value v = gather_bytes(k.s, keep);
+    k.c = slow_c;
     return v;
 }
 
 inline std::size_t less_one(int w) { return w > 0 ? static_cast<std::size_t>(w - 1) : 0; }
 
-// Write one field of width w.
-void put_field(char type, int width, const Value& v) {
+// The number a value's text begins with.
+MORVAD_INLINE double number(const Value& v) {
+    return v.text == field ? value_of_terminated(field, v.n) : value_of(v.text, v.n);
+}
+
+// A field without text: absent (text null) or empty.
+MORVAD_NOINLINE void put_blank(char type, int width, const char* text) {
     std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-    if (v.spilled) return;
     if (!is_numeric(type)) {
-        if (v.pos == Pos::text) {
-            cput_block(field, v.n);
-            if (v.n < w) cput_fill(' ', w - v.n);
-        } else if (force) {
+        if (force) {
             CPUT('-');
             cput_fill(' ', less_one(width));
-            if (v.pos == Pos::empty) std::strcpy(field, "-");
+            if (text != nullptr) std::strcpy(field, "-");
         } else {
             cput_fill(' ', w);
         }
-        return;
-    }
-    if (v.pos == Pos::text) {
-        std::size_t fill = v.n < w ? w - v.n : 0;
-        if (field[0] == '-') {
-            CPUT('-');
-            cput_fill('0', fill);
-            cput_block(field + 1, v.n - 1);
-        } else {
-            cput_fill('0', fill);
-            cput_block(field, v.n);
-        }
     } else if (force) {
-        cput_fill(v.pos == Pos::empty ? UNCOMPRESSED_ZERO : '0', less_one(width));
+        cput_fill(text != nullptr ? UNCOMPRESSED_ZERO : '0', less_one(width));
         CPUT('1');
     } else {
         cput_fill(UNCOMPRESSED_ZERO, w);
     }
 }
 
-// Whether an absent field is nothing but blanks and changes nothing else.
-inline bool blank_when_absent() {
-    return !force && UNCOMPRESSED_ZERO == ' ' && !(DOCNTNUM && INCNTNUM) && !directory::inUNH;
+// A field with text, any length.
+MORVAD_NOINLINE void put_text(char type, int width, const char* text, std::size_t n) {
+    std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+    if (spilled) return;
+    if (!is_numeric(type)) {
+        cput_block(text, n);
+        if (n < w) cput_fill(' ', w - n);
+        return;
+    }
+    std::size_t fill = n < w ? w - n : 0;
+    if (text[0] == '-') {
+        CPUT('-');
+        cput_fill('0', fill);
+        cput_block(text + 1, n - 1);
+    } else {
+        cput_fill('0', fill);
+        cput_block(text, n);
+    }
+}
+
+// Write one field of width w. The common cases go straight into the output
+// buffer in whole 16-byte steps (CBUF has spare bytes behind its end).
+MORVAD_INLINE void put_field(char type, int width, const Value& v) {
+    std::size_t n = v.n;
+    std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+    std::size_t len = n > w ? n : w;
+    bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE - 1;
+    if (n == 0) {
+        if (force || !room) {
+            put_blank(type, width, v.text);
+            return;
+        }
+        io::fill_steps(io::CBUF + io::CLEN, is_numeric(type) ? UNCOMPRESSED_ZERO : ' ', w);
+        io::CLEN += static_cast<int>(w);
+        return;
+    }
+    if (!room) {
+        put_text(type, width, v.text, n);
+        return;
+    }
+    unsigned char* o = io::CBUF + io::CLEN;
+    if (!is_numeric(type)) {
+        io::copy_steps(o, v.text, n);
+        if (n < w) io::fill_steps(o + n, ' ', w - n);
+    } else {
+        std::size_t fill = n < w ? w - n : 0;
+        bool minus = v.text[0] == '-';
+        if (fill > 0) io::fill_steps(o, '0', fill);
+        io::copy_steps(o + fill, v.text, n);
+        if (minus) {  // the sign goes in front of the zeros
+            o[0] = '-';
+            if (fill > 0) o[fill] = '0';
+        }
+    }
+    io::CLEN += static_cast<int>(len);
 }
 
 // Blanks, in one move, for the absent fields from p on: the further
 // components of this element, or with `components_only` false every field
 // left in the definition. Returns where the walk stopped.
-const char* blank_fields(const char* p, bool components_only) {
+MORVAD_INLINE const char* blank_fields(Walk& k, const char* p, bool components_only) {
     std::size_t blanks = 0;
     while (*p == ':' || (*p == '+' && !components_only)) {
         FieldSpec f = field_spec(p);
         blanks += static_cast<std::size_t>(f.width > 0 ? f.width : 0);
-        ++cu_fieldno;
+        ++k.fieldno;
         p = f.next;
     }
+    cu_fieldno = k.fieldno;
     cput_fill(' ', blanks);
     return p;
 }
 
+// A further component: its field, the total, the header hook.
+MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
+    if (k.header) field[0] = '\0';
+    bool total_here = k.totals && is_numeric(f.type);
+    Value v = ABSENT;
+    spilled = false;
+    if (k.c == k.s.cs) v = gather(k, !total_here, k.header || total_here);
+    if (total_here) {
+        prtCntNum(field);
+        Value t{field, std::strlen(field)};
+        spilled = false;
+        put_field(f.type, f.width, t);
+        cntnum += value_of_terminated(field, t.n);
+    } else {
+        put_field(f.type, f.width, v);
+        if (is_numeric(f.type)) {
+            if (v.n > 0)
+                cntnum += number(v);
+            else if (force)
+                cntnum += 1;
+        }
+    }
+    cu_fieldno = ++k.fieldno;
+    if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
+}
+
 // Further components of the current element; p is at ":" or "+".
-const char* read_colon(const char* p, const Seps& s, int& c) {
-    if (c != s.cs && blank_when_absent()) p = blank_fields(p, true);
+MORVAD_INLINE const char* read_colon(Walk& k, const char* p) {
+    if (k.c != k.s.cs && k.plain) p = blank_fields(k, p, true);
     while (*p != '+' && *p != '\'') {
         if (*p != ':') {
             p = next_mark(p);
@@ -175,38 +312,18 @@ const char* read_colon(const char* p, const Seps& s, int& c) {
         }
         FieldSpec f = field_spec(p);
         p = f.next;
-        field[0] = '\0';
-        bool total_here = DOCNTNUM && INCNTNUM && is_numeric(f.type);
-        Value v{Pos::absent, 0, false};
-        if (c == s.cs) v = gather(s, c, !total_here);
-        if (total_here) {
-            prtCntNum(field);
-            Value t{Pos::text, std::strlen(field), false};
-            put_field(f.type, f.width, t);
-            cntnum += value_of_terminated(field, t.n);
-        } else {
-            put_field(f.type, f.width, v);
-            if (is_numeric(f.type)) {
-                if (v.pos == Pos::text)
-                    cntnum += value_of_terminated(field, v.n);
-                else if (force)
-                    cntnum += 1;
-            }
-        }
-        ++cu_fieldno;
-        if (directory::inUNH && (cu_fieldno == 3 || cu_fieldno == 4))
-            directory::header_field(cu_fieldno, field, std::strlen(field));
+        component(k, f);
     }
     return p;
 }
 
 // The elements of the segment; p is at the "+" of the first element.
-void read_plus(const char* p, const Seps& s, int& c) {
+MORVAD_INLINE void read_plus(Walk& k, const char* p) {
     while (*p != '\'' && *p != '\0') {
         if (*p == ':') fatal("Can't have a colon here (line %d)!\n", io::LINENO);
         // Once the segment has ended, every position left is absent.
-        if (c != s.es && c != s.cs && blank_when_absent()) {
-            p = blank_fields(p, false);
+        if (k.c != k.s.es && k.c != k.s.cs && k.plain) {
+            p = blank_fields(k, p, false);
             continue;
         }
         if (*p != '+') {
@@ -215,18 +332,19 @@ void read_plus(const char* p, const Seps& s, int& c) {
         }
         FieldSpec f = field_spec(p);
         p = f.next;
-        field[0] = '\0';
-        Value v{Pos::absent, 0, false};
-        if (c == s.es) v = gather(s, c, true);
+        if (k.header) field[0] = '\0';
+        Value v = ABSENT;
+        spilled = false;
+        if (k.c == k.s.es) v = gather(k, true, k.header);
         put_field(f.type, f.width, v);
         if (is_numeric(f.type)) {
-            if (v.pos == Pos::text)
-                cntnum += value_of_terminated(field, v.n);
-            else if (v.pos == Pos::absent && force)
+            if (v.n > 0)
+                cntnum += number(v);
+            else if (v.text == nullptr && force)
                 cntnum += 1;
         }
-        ++cu_fieldno;
-        if (*p == ':') p = read_colon(p, s, c);
+        cu_fieldno = ++k.fieldno;
+        if (*p == ':') p = read_colon(k, p);
     }
 }
 
@@ -242,10 +360,30 @@ int read_tag(const char* definition, const Seps& seps, const LineFlags& flags) {
 int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     cu_fieldno = 0;
     stop_bytes(seps);  // ready for gather
+    Walk k;
+    k.s = seps;
+    k.fieldno = 0;
+    k.header = directory::inUNH != 0;
+    k.totals = DOCNTNUM && INCNTNUM;
+    k.plain = !force && UNCOMPRESSED_ZERO == ' ' && !k.totals && !k.header;
+#if defined(__SSE2__)
+    k.es = _mm_set1_epi8(static_cast<char>(seps.es));
+    k.cs = _mm_set1_epi8(static_cast<char>(seps.cs));
+    k.st = _mm_set1_epi8(static_cast<char>(seps.st));
+    // Without a release character this stops at NUL bytes, which the
+    // byte-wise path then takes as data.
+    k.rc = _mm_set1_epi8(static_cast<char>(seps.rc));
+    k.nl = _mm_set1_epi8('\n');
+#endif
     cput_block(definition, 3);
-    const char* p = std::strchr(definition, '+');
-    int c = next();
-    if (p != nullptr) read_plus(p + 1, seps, c);
+    // The first "+": right behind the tag in every well-formed definition.
+    auto plain_letter = [](char ch) { return ch != '+' && ch != '\0'; };
+    const char* p = plain_letter(definition[0]) && plain_letter(definition[1]) && plain_letter(definition[2]) &&
+                            definition[3] == '+'
+                        ? definition + 3
+                        : std::strchr(definition, '+');
+    k.c = next();
+    if (p != nullptr) read_plus(k, p + 1);
     int result = io::FGETC();
     if (at) CPUT('@');
     if (cr) CPUT('\r');

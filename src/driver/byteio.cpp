@@ -7,11 +7,11 @@
 
 namespace morvad::io {
 
-unsigned char FBUF[BUFSIZE];
+unsigned char FBUF[BUFSIZE + SLACK];
 int BUFLEN = 0;
 int INBUF = 0;
 int LINENO = 1;
-unsigned char CBUF[BUFSIZE];
+unsigned char CBUF[BUFSIZE + SLACK];
 int CLEN = 0;
 Source SOURCE;
 Sink SINK;

@@ -12,19 +12,26 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace morvad::io {
 
 inline constexpr int BUFSIZE = 16384;
 inline constexpr int EOF_VALUE = 26;
+// Both buffers have this many spare bytes behind them, so that a block copy
+// may read (FBUF) or write (CBUF) past its end in whole 16-byte steps.
+inline constexpr int SLACK = 64;
 
 // Input state.
-extern unsigned char FBUF[BUFSIZE];
+extern unsigned char FBUF[BUFSIZE + SLACK];
 extern int BUFLEN;  // bytes placed in FBUF by the last refill
 extern int INBUF;   // index of the next byte to deliver
 extern int LINENO;  // number of the line the next byte belongs to
 
 // Output state.
-extern unsigned char CBUF[BUFSIZE];
+extern unsigned char CBUF[BUFSIZE + SLACK];
 extern int CLEN;  // pending bytes in CBUF, at most BUFSIZE - 1
 
 // Where input comes from: a file descriptor, or a block of memory (tests).
@@ -92,6 +99,28 @@ inline void cput_fill(int c, std::size_t n) {
         return;
     }
     cput_fill_slow(c, n);
+}
+
+// Block moves in 16-byte steps: they may read up to 15 bytes past src + n and
+// write up to 15 bytes past dst + n, which callers make sure are spare bytes.
+inline void copy_steps(unsigned char* dst, const void* src, std::size_t n) {
+    auto* s = static_cast<const unsigned char*>(src);
+#if defined(__SSE2__)
+    for (std::size_t k = 0; k < n; k += 16)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+#else
+    std::memcpy(dst, s, n);
+#endif
+}
+
+inline void fill_steps(unsigned char* dst, int c, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi8(static_cast<char>(c));
+    for (std::size_t k = 0; k < n; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), v);
+#else
+    std::memset(dst, c, n);
+#endif
 }
 
 // A byte classification: nonzero for the bytes a block scan must stop at.
