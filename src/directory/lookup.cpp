@@ -14,15 +14,22 @@ namespace {
 
 inline int upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 
-// The D. table of each directory code, and the interactive table asked first under -I.
-const Table* const release_table[17] = {
-    nullptr,   &dir911,   &dir912,   &dir921,   &dir932,   &dirD_93A, &dirD_94A, &dirD_94B, &dirD_95A,
-    &dirD_95B, &dirD_96A, &dirD_96B, &dirD_97A, &dirD_97B, &dirD_98A, &dirD_98B, &dirD_99A,
-};
-const Table* const interactive_table[17] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    nullptr, nullptr, &dirI_96B, &dirI_97A, &dirI_97B, &dirI_98A, &dirI_98B, &dirI_99A,
-};
+// The numbers in all_tables of the D. table of each directory code, of the
+// interactive table asked first under -I (-1 for none), of S.93A and of the
+// default table.
+constexpr int release_table[17] = {-1, 0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+constexpr int interactive_table[17] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 17, 18, 19, 20, 21, 22};
+constexpr int S_93A = 5;
+constexpr int DEFAULT = 23;
+
+// Ask one table by its number: true when it held the tag and the segment was
+// converted, else false with nothing read, written or changed.
+inline bool ask_table(int table, int index, char* window, const Seps& seps, const LineFlags& flags) {
+    const char* def = find_slot(table, index);
+    if (def == nullptr) return false;
+    handover(window, def, seps, flags);
+    return true;
+}
 
 }  // namespace
 
@@ -50,12 +57,12 @@ void lookup_tag(char* window, const Seps& seps, const LineFlags& flags) {
     bool asked = false;
     if (_DIREC >= 1 && _DIREC <= 16) {
         asked = true;
-        if (INTERACTIVE && interactive_table[_DIREC] != nullptr &&
-            ask(*interactive_table[_DIREC], index, window, seps, flags))
+        if (INTERACTIVE && interactive_table[_DIREC] >= 0 &&
+            ask_table(interactive_table[_DIREC], index, window, seps, flags))
             return;
-        const Table* t = release_table[_DIREC];
-        if (_DIREC == 5 && std::strcmp(MSTYPEVER, "S") == 0) t = &dirS_93A;
-        if (ask(*t, index, window, seps, flags)) return;
+        int t = release_table[_DIREC];
+        if (_DIREC == 5 && std::strcmp(MSTYPEVER, "S") == 0) t = S_93A;
+        if (ask_table(t, index, window, seps, flags)) return;
     }
     if (asked && !(window[0] == 'U' && (window[1] == 'C' || window[1] == 'S' || window[1] == 'N')))
         say("Warning: tag %s not found in directory %s at line %d (using default)\n", window, DIREC,
@@ -65,7 +72,7 @@ void lookup_tag(char* window, const Seps& seps, const LineFlags& flags) {
         message_header(window, seps, flags);
         return;
     }
-    if (ask(default_table, index, window, seps, flags)) return;
+    if (ask_table(DEFAULT, index, window, seps, flags)) return;
     say("Can't uncompress/compress tag '%s' (line %d), tag is unknown to me\n", window, io::LINENO);
 }
 

@@ -11,6 +11,26 @@ namespace morvad::directory {
 // The tag index of three letters, upper case, first letter lowest.
 constexpr int tag_index(int t0, int t1, int t2) { return (t0 - 65) + 32 * (t1 - 65) + 1024 * (t2 - 65); }
 
+inline constexpr int MAX_TAG_INDEX = tag_index('Z', 'Z', 'Z');
+
+// Generated with the tables: every tag that some table holds has a slot from
+// 1 up (0 for the others), and every table of all_tables its definitions by
+// slot (nullptr where it lacks the tag), so a lookup is two array reads.
+struct TagSlots {
+    unsigned char slot[MAX_TAG_INDEX + 1];
+};
+struct SlotTable {
+    const char* definition[256];
+};
+extern const TagSlots tag_slots;
+extern const SlotTable slot_tables[24];
+
+// The definition table number `table` of all_tables holds for a tag index
+// (0 to MAX_TAG_INDEX), or nullptr.
+inline const char* find_slot(int table, int index) {
+    return slot_tables[table].definition[tag_slots.slot[index]];
+}
+
 // Convert the segment with this definition and hand the byte after it back
 // into the tag window: window = 0, 0, byte.
 void handover(char* window, const char* definition, const Seps& seps, const LineFlags& flags);
