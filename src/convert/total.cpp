@@ -40,6 +40,41 @@ bool quick_value(const char* t, std::size_t n, double* out) {
     while (i < n && t[i] == ' ') ++i;
     bool minus = false;
     if (i < n && (t[i] == '-' || t[i] == '+')) minus = t[i++] == '-';
+    // Most texts have at most 15 digits after their leading zeros: no digit
+    // can then be one too many (leading zeros add nothing to the mantissa).
+    {
+        std::size_t z = i;
+        while (z < n && t[z] == '0') ++z;
+        std::size_t j = z;
+        std::uint64_t m = 0;
+        unsigned d;
+        while (j < n && (d = static_cast<unsigned char>(t[j]) - '0') <= 9) {
+            m = m * 10 + d;
+            ++j;
+        }
+        std::size_t whole = j - z, decimals = 0;
+        if (j < n && t[j] == '.') {
+            std::size_t f = ++j;
+            while (j < n && (d = static_cast<unsigned char>(t[j]) - '0') <= 9) {
+                m = m * 10 + d;
+                ++j;
+            }
+            decimals = j - f;
+        }
+        if (whole + decimals <= 15) {
+            if (j < n) {
+                char c = t[j];
+                // What strtod might read further: an exponent, hexadecimal digits, inf or nan.
+                if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '\t' || c == '\n' || c == '\v' ||
+                    c == '\f' || c == '\r')
+                    return false;
+            }
+            if (j == i || (j == i + 1 && t[i] == '.')) return false;  // no digit at all
+            double v = static_cast<double>(m) / POW10[decimals];
+            *out = minus ? -v : v;
+            return true;
+        }
+    }
     std::uint64_t mantissa = 0;
     int significant = 0, decimals = 0;
     bool digits = false, point = false;
