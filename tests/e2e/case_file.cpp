@@ -390,6 +390,24 @@ private:
             if (own_keys.count(f.key + "@" + f.platform) == 0) take(f);
         for (const RawField& f : own) take(f);
 
+        // Windows writes standard output, standard error and the output file
+        // as text streams: there an expectation written for every platform
+        // has each LF as CR LF; a field qualified @windows is taken as it is.
+        const bool text_mode = ctx_.platform == "windows";
+        auto to_crlf = [](const std::string& v) {
+            std::string crlf;
+            for (char ch : v) {
+                if (ch == '\n') crlf += '\r';
+                crlf += ch;
+            }
+            return crlf;
+        };
+        auto expected = [&](const RawField& f) {
+            std::string v = value_of(f, macros_);
+            return text_mode && f.platform.empty() ? to_crlf(v) : v;
+        };
+        std::vector<bool> output_plain;  // per expect_files entry: unqualified field
+
         Case c;
         c.file = file_;
         c.name = name;
@@ -415,10 +433,10 @@ private:
                 if (c.stdout_kind != "file" && c.stdout_kind != "full" && c.stdout_kind != "broken-pipe")
                     fail("stdout-kind is file, full or broken-pipe");
             } else if (key == "stdout") {
-                c.expect_stdout = value_of(f, macros_);
+                c.expect_stdout = expected(f);
                 has_stdout = true;
             } else if (key == "stderr") {
-                c.expect_stderr = value_of(f, macros_);
+                c.expect_stderr = expected(f);
             } else if (key == "status") {
                 std::string s = trim(value_of(f, macros_));
                 if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
@@ -432,7 +450,17 @@ private:
                 c.files.push_back({trim(key.substr(5)), value_of(f, macros_)});
             } else if (key.rfind("output ", 0) == 0) {
                 c.expect_files.push_back({trim(key.substr(7)), value_of(f, macros_)});
+                output_plain.push_back(f.platform.empty());
             }
+        }
+        // An output file expected to hold exactly its fixture is one the
+        // program must leave alone: its bytes stay as written.
+        for (std::size_t i = 0; text_mode && i < c.expect_files.size(); ++i) {
+            NamedBytes& out = c.expect_files[i];
+            bool untouched = std::any_of(c.files.begin(), c.files.end(), [&](const NamedBytes& in) {
+                return in.name == out.name && in.bytes == out.bytes;
+            });
+            if (output_plain[i] && !untouched) out.bytes = to_crlf(out.bytes);
         }
         if (c.stdout_kind != "file" && has_stdout && !c.expect_stdout.empty())
             fail("stdout cannot be expected with stdout-kind " + c.stdout_kind);

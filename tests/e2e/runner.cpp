@@ -442,15 +442,31 @@ TEST(CaseFormat, TablesDefaultsAndQualifiers) {
     ASSERT_EQ(cs.size(), 2u);
     EXPECT_EQ(cs[0].stdin_bytes, "a|b");
     EXPECT_EQ(cs[0].expect_stdout, "W");
-    EXPECT_EQ(cs[0].expect_stderr, "d \n");
+    EXPECT_EQ(cs[0].expect_stderr, "d \r\n");  // text mode on windows
     EXPECT_EQ(cs[0].args, (std::vector<std::string>{"-x"}));
-    EXPECT_EQ(cs[1].expect_stderr, "line STAMP\nno end");
+    EXPECT_EQ(cs[1].expect_stderr, "line STAMP\r\nno end");
     EXPECT_EQ(cs[1].expect_status, 1);
     ASSERT_EQ(cs[1].files.size(), 1u);
     EXPECT_EQ(cs[1].files[0].name, "in/f");
     EXPECT_EQ(cs[1].files[0].bytes, "A");
     ASSERT_EQ(cs[1].expect_files.size(), 1u);
     EXPECT_EQ(cs[1].expect_files[0].bytes, "");
+
+    // Unqualified expectations get CR LF on windows, qualified ones stay as written.
+    const char* lines = "[case t]\nstdout: a\\nb\\r\\n\nstderr@windows: e\\n\noutput o:\n| x\n";
+    std::vector<e2e::Case> w = e2e::parse_cases(lines, "t.case", ctx);
+    ASSERT_EQ(w.size(), 1u);
+    EXPECT_EQ(w[0].expect_stdout, "a\r\nb\r\r\n");
+    EXPECT_EQ(w[0].expect_stderr, "e\n");
+    EXPECT_EQ(w[0].expect_files[0].bytes, "x\r\n");
+    // A file expected to keep its fixture bytes is left as written.
+    const char* kept = "[case k]\nfile o: x\\n\noutput o: x\\n\nfile p: y\\n\noutput p: z\\n\n";
+    std::vector<e2e::Case> k = e2e::parse_cases(kept, "t.case", ctx);
+    ASSERT_EQ(k[0].expect_files.size(), 2u);
+    EXPECT_EQ(k[0].expect_files[0].bytes, "x\n");
+    EXPECT_EQ(k[0].expect_files[1].bytes, "z\r\n");
+    e2e::Context linux_ctx;
+    EXPECT_EQ(e2e::parse_cases(lines, "t.case", linux_ctx)[0].expect_stdout, "a\nb\r\n");
 
     EXPECT_THROW(e2e::parse_cases("[case a]\nstdoot: x\n", "t", ctx), e2e::ParseError);
     EXPECT_THROW(e2e::parse_cases("[table name | stdin]\na | b | c\n", "t", ctx), e2e::ParseError);
