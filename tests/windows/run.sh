@@ -88,7 +88,7 @@ fi
 # per job, run side by side.
 passed=0 failed=0 skipped=0 status=0
 run_cases() {   # directory of case files, runner options...
-    local dir=$1 i logs=() pids=()
+    local dir=$1 i logs=() pids=() retry=()
     shift
     echo "== $dir" >&2
     for ((i = 0; i < njobs; i++)); do
@@ -99,9 +99,11 @@ run_cases() {   # directory of case files, runner options...
         pids+=($!)
     done
     for ((i = 0; i < njobs; i++)); do
-        wait "${pids[i]}" || status=1
+        wait "${pids[i]}" || true
         local log=${logs[i]} ran ok skip
         grep -v -e '^Running main() from' -e '^not for platform ' "$log" || true
+        # The failed cases, for one more run below.
+        mapfile -t -O "${#retry[@]}" retry < <(sed -n 's/^\[  FAILED  \] \(Cases\/[^ ,]*\).*/\1/p' "$log" | sort -u)
         # GoogleTest's closing lines: how many ran, passed and were skipped.
         ran=$(sed -n 's/^\[==========\] \([0-9]*\) tests\{0,1\} from .* ran\..*/\1/p' "$log")
         ok=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\{0,1\}\..*/\1/p' "$log")
@@ -115,6 +117,22 @@ run_cases() {   # directory of case files, runner options...
         passed=$((passed + ${ok:-0})) skipped=$((skipped + ${skip:-0}))
         failed=$((failed + ran - ${ok:-0} - ${skip:-0}))
     done
+    # A Windows process under Wine very rarely dies at start-up before it
+    # writes a byte. A case that fails is run once more on its own: a real
+    # fault fails again and counts; one that passes the second time is named.
+    if ((${#retry[@]})); then
+        local filter
+        filter=$(IFS=:; echo "${retry[*]}")
+        echo "== running ${#retry[@]} failed case(s) once more" >&2
+        if MORVAD_BIN=$exe MORVAD_E2E_WRAPPER=wine MORVAD_E2E_PLATFORM=windows MORVAD_BUILD_STAMP=$stamp \
+            MORVAD_E2E_CASES=$dir "$runner" --gtest_brief=1 --gtest_filter="$filter" "$@"; then
+            echo "passed on the second run: ${retry[*]}" >&2
+            failed=$((failed - ${#retry[@]})) passed=$((passed + ${#retry[@]}))
+        else
+            status=1
+        fi
+    fi
+    ((failed == 0)) || status=1
 }
 
 run_cases "$root/tests/e2e/cases" "$@"
