@@ -59,13 +59,7 @@ void clean_text(char* s) {
 int findTheDIREC(const char* name) {
     char text[TEXTLEN];
     copy_text(text, name, TEXTLEN - 1);
-    // Trailing blanks go, but never the first character; then leading blanks.
-    int n = static_cast<int>(std::strlen(text));
-    while (n > 1 && text[n - 1] == ' ') text[--n] = '\0';
-    int lead = 0;
-    while (text[lead] == ' ') ++lead;
-    std::memmove(text, text + lead, static_cast<std::size_t>(n - lead + 1));
-    for (char* p = text; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    clean_text(text);
 
     for (const Release& r : registry) {
         if (std::strcmp(text, r.name) == 0) {
