@@ -17,15 +17,8 @@ void say(const char* fmt, ...) {
 
 void end_run(int status) {
     // Output converted so far still reaches the output; a failing write on
-    // the way turns a success into status 1.
-    if (!io::SINK.failed) {
-        io::CFLUSH();
-        if (!io::SINK.failed && io::SINK.file != nullptr && std::fflush(io::SINK.file) != 0) {
-            io::SINK.failed = true;
-            say("Couldn't write output file '%s'\n", io::SINK.name);
-        }
-        if (io::SINK.failed) status = 1;
-    }
+    // the way reports itself and ends the run with status 1 instead.
+    if (!io::SINK.failed) io::finish_output();
     std::fflush(ERR);
     throw RunEnd{status};
 }
