@@ -293,9 +293,8 @@ std::string normal_value(const std::optional<std::string>& v, const Pos& p) {
     }
 }
 
-// A segment as text: TAG|e1c1:e1c2|e2c1 with trailing empties dropped and
-// every byte escaped, so that a difference shows readably.
-std::string normal_form(const Segment& seg) {
+// A segment's values in normal form, trailing empty components and elements dropped.
+std::vector<std::vector<std::string>> normal_elements(const Segment& seg) {
     std::vector<std::vector<std::string>> elements;
     for (std::size_t e = 0; e < seg.values.size(); ++e) {
         std::vector<std::string> comps;
@@ -305,8 +304,14 @@ std::string normal_form(const Segment& seg) {
         elements.push_back(comps);
     }
     while (!elements.empty() && elements.back().empty()) elements.pop_back();
+    return elements;
+}
+
+// A segment as text: TAG|e1c1:e1c2|e2c1 with trailing empties dropped and
+// every byte escaped, so that a difference shows readably.
+std::string normal_form(const Segment& seg) {
     std::string out = seg.def->tag;
-    for (const auto& comps : elements) {
+    for (const auto& comps : normal_elements(seg)) {
         out += '|';
         for (std::size_t k = 0; k < comps.size(); ++k) {
             if (k > 0) out += ':';
@@ -370,17 +375,8 @@ std::string layout(const Reading& r, const LineEnd& end) {
 std::string compressed(const Reading& r, const Seps& s, const LineEnd& end) {
     std::string out;
     for (const Segment& seg : r.segments) {
-        std::vector<std::vector<std::string>> elements;
-        for (std::size_t e = 0; e < seg.values.size(); ++e) {
-            std::vector<std::string> comps;
-            for (std::size_t k = 0; k < seg.values[e].size(); ++k)
-                comps.push_back(normal_value(seg.values[e][k], seg.def->elements[e][k]));
-            while (!comps.empty() && comps.back().empty()) comps.pop_back();
-            elements.push_back(comps);
-        }
-        while (!elements.empty() && elements.back().empty()) elements.pop_back();
         out += seg.def->tag;
-        for (const auto& comps : elements) {
+        for (const auto& comps : normal_elements(seg)) {
             out += static_cast<char>(s.es);
             for (std::size_t k = 0; k < comps.size(); ++k) {
                 if (k > 0) out += static_cast<char>(s.cs);
