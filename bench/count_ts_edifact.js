@@ -13,17 +13,7 @@ const { NullValidator } = require('ts-edifact/lib/validator');
 const parser = new Parser(new Configuration({ charset: 'UNOC', validator: new NullValidator() }));
 let segments = 0;
 
-// The parser loses a release character that ends a chunk (the character it
-// releases comes with the next chunk and is taken as a separator): keep such
-// a release character back and hand it over with the next chunk.
-let held = '';
-function holdRelease(chunk) {
-  let text = held + chunk;
-  let n = 0;
-  while (n < text.length && text.charCodeAt(text.length - 1 - n) === 63) n++;
-  held = n % 2 ? '?' : '';
-  return held ? text.slice(0, -1) : text;
-}
+const holdRelease = require('./hold_release')();
 parser.onOpenSegment = () => { segments++; };
 fs.createReadStream(process.argv[2], { encoding: 'latin1', highWaterMark: 1 << 16 })
   .on('data', (chunk) => parser.write(holdRelease(chunk)))
