@@ -9,9 +9,11 @@
 
 namespace morvad::convert {
 
-// The field buffer: one element or component at a time, both directions.
+// The field buffer: one element or component at a time, both directions,
+// with spare bytes behind it for block scans in 16-byte steps.
 inline constexpr int FIELDSIZE = 16386;
-extern char field[FIELDSIZE];
+inline constexpr int FIELD_SPARE = 16;
+extern char field[FIELDSIZE + FIELD_SPARE];
 
 inline bool is_numeric(char type) { return type == 'N' || type == 'n'; }
 

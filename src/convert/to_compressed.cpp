@@ -1,9 +1,13 @@
 #include "convert/to_compressed.hpp"
 
 #include <bit>
-#include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "convert/inline.hpp"
 #include "convert/layout.hpp"
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
@@ -19,66 +23,89 @@ namespace {
 // (there is no release character to protect it) or a NUL byte.
 int dropped;
 
-// The bytes prt_field cannot copy as they stand, for the separator set last used.
-struct Specials {
-    Seps seps{0, 0, 0, 0};
-    unsigned char is[256] = {};
-} specials;
-
-inline const unsigned char* special_bytes(const Seps& s) {
-    if (std::memcmp(&specials.seps, &s, sizeof s) != 0 || !specials.is[0]) {
-        std::memset(specials.is, 0, sizeof specials.is);
-        specials.is[0] = specials.is[s.es] = specials.is[s.cs] = specials.is[s.st] = 1;
-        if (s.rc != 0) specials.is[s.rc] = 1;
-        specials.seps = s;
+// The index of the first byte in text[i, count) that cannot be copied as it
+// stands (a separator, the release character or NUL), or count.
+inline std::size_t first_special(const char* text, std::size_t i, std::size_t count, const Seps& s) {
+#if defined(__SSE2__)
+    const __m128i es = _mm_set1_epi8(static_cast<char>(s.es)), cs = _mm_set1_epi8(static_cast<char>(s.cs));
+    const __m128i st = _mm_set1_epi8(static_cast<char>(s.st)), rc = _mm_set1_epi8(static_cast<char>(s.rc));
+    const __m128i nul = _mm_setzero_si128();
+    for (; i < count; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, es), _mm_cmpeq_epi8(v, cs)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, st), _mm_or_si128(_mm_cmpeq_epi8(v, rc),
+                                                                                    _mm_cmpeq_epi8(v, nul))));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) {
+            i += static_cast<std::size_t>(std::countr_zero(mask));
+            return i < count ? i : count;
+        }
     }
-    return specials.is;
+    return count;
+#else
+    for (; i < count; ++i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == 0 || c == s.es || c == s.cs || c == s.st || (s.rc != 0 && c == s.rc)) return i;
+    }
+    return count;
+#endif
 }
 
-// The length of text without its trailing spaces; eight bytes a step. The
-// text area has room for at least eight bytes.
+// The length of text without its trailing spaces.
 inline std::size_t without_trailing_spaces(const char* text, std::size_t count) {
-    constexpr std::uint64_t SPACES = 0x2020202020202020ull;
-    while (count >= 8) {
-        std::uint64_t w;
-        std::memcpy(&w, text + count - 8, 8);
-        w ^= SPACES;
-        if (w != 0) {
-            // The last bytes in memory are the most significant on a
-            // little-endian machine; elsewhere fall back to bytes.
-            if constexpr (std::endian::native == std::endian::little)
-                return count - static_cast<std::size_t>(std::countl_zero(w) / 8);
-            break;
-        }
-        count -= 8;
+#if defined(__SSE2__)
+    // Sixteen bytes a step from the end; the last step loads from the start.
+    const __m128i sp = _mm_set1_epi8(' ');
+    while (count > 0) {
+        std::size_t k = count > 16 ? count - 16 : 0;
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(
+                             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k)), sp))) &
+                         ((1u << (count - k)) - 1);
+        if (other != 0) return k + static_cast<std::size_t>(std::bit_width(other));
+        count = k;
     }
-    if (count == 0) return 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        // The last few: one word from the start, bytes past count read as blanks.
-        std::uint64_t w;
-        std::memcpy(&w, text, 8);
-        w = (w & (~0ull >> (64 - 8 * count))) | (SPACES & ~(~0ull >> (64 - 8 * count)));
-        w ^= SPACES;
-        return w == 0 ? 0 : 8 - static_cast<std::size_t>(std::countl_zero(w) / 8);
-    }
+    return 0;
+#else
     while (count > 0 && text[count - 1] == ' ') --count;
     return count;
+#endif
 }
 
-}  // namespace
+// The number of '0', '-' and ' ' bytes text begins with; *zero is set when a
+// '0' is among them.
+inline std::size_t zero_prefix(const char* text, std::size_t count, bool* zero) {
+#if defined(__SSE2__)
+    const __m128i z = _mm_set1_epi8('0'), minus = _mm_set1_epi8('-'), sp = _mm_set1_epi8(' ');
+    for (std::size_t k = 0; k < count; k += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k));
+        __m128i zeros = _mm_cmpeq_epi8(v, z);
+        unsigned stop = ~static_cast<unsigned>(_mm_movemask_epi8(
+                            _mm_or_si128(zeros, _mm_or_si128(_mm_cmpeq_epi8(v, minus), _mm_cmpeq_epi8(v, sp))))) &
+                        0xFFFFu;
+        std::size_t end = stop != 0 ? static_cast<std::size_t>(std::countr_zero(stop)) : 16;
+        if (end > count - k) end = count - k;
+        if (static_cast<unsigned>(_mm_movemask_epi8(zeros)) & ((1u << end) - 1)) *zero = true;
+        if (end < 16) return k + end;
+    }
+    return count;
+#else
+    std::size_t i = 0;
+    for (; i < count && (text[i] == '0' || text[i] == '-' || text[i] == ' '); ++i)
+        if (text[i] == '0') *zero = true;
+    return i;
+#endif
+}
 
-void prt_field(char* text, char type, std::size_t count, const Seps& s) {
+// prt_field, inline in the converter's loop; false when it wrote nothing.
+MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Seps& s) {
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
     if (type == 'N') {
-        cntnum += value_of(text, count);
+        if (DOCNTNUM) cntnum += value_of(text, count);
         bool minus = count > 0 && text[0] == '-';
         bool zero = false;
-        std::size_t i = 0;
-        for (; i < count && (text[i] == '0' || text[i] == '-' || text[i] == ' '); ++i) {
-            if (text[i] == '0') zero = true;
-            text[i] = ' ';
-        }
+        std::size_t i = zero_prefix(text, count, &zero);
+        std::memset(text, ' ', i);
         start = i;
         if (i == count && zero) {
             text[count - 1] = '0';
@@ -97,7 +124,7 @@ void prt_field(char* text, char type, std::size_t count, const Seps& s) {
             cntnum += 1;
         }
     } else if (type == 'n') {
-        cntnum += value_of(text, count);
+        if (DOCNTNUM) cntnum += value_of(text, count);
     } else {
         count = without_trailing_spaces(text, count);
         if (count == 0 && force) {
@@ -107,13 +134,12 @@ void prt_field(char* text, char type, std::size_t count, const Seps& s) {
     }
     if (one != nullptr) {
         cprintf_char(s, one[0]);
-        return;
+        return true;
     }
-    const unsigned char* special = special_bytes(s);
+    if (start >= count) return false;
     for (std::size_t i = start; i < count;) {
-        std::size_t j = i;
-        while (j < count && !special[static_cast<unsigned char>(text[j])]) ++j;
-        cprintf_data(s, text + i, j - i);
+        std::size_t j = first_special(text, i, count, s);
+        cprintf_text(s, text + i, j - i);
         if (j == count) break;
         unsigned char c = static_cast<unsigned char>(text[j]);
         if (c == 0 || s.rc == 0)
@@ -122,7 +148,64 @@ void prt_field(char* text, char type, std::size_t count, const Seps& s) {
             cprintf_pair(s, static_cast<char>(s.rc), static_cast<char>(c));
         i = j + 1;
     }
+    return true;
 }
+
+// The first byte at or after q (before e) that is not a space, or e.
+inline const unsigned char* skip_spaces(const unsigned char* q, const unsigned char* e) {
+#if defined(__SSE2__)
+    const __m128i sp = _mm_set1_epi8(' ');
+    for (; q < e; q += 16) {
+        unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(
+                             _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(q)), sp))) &
+                         0xFFFFu;
+        if (other != 0) {
+            q += std::countr_zero(other);
+            return q < e ? q : e;
+        }
+    }
+    return e;
+#else
+    while (q < e && *q == ' ') ++q;
+    return q;
+#endif
+}
+
+// The fields from p on, when nothing but spaces is left of the line in the
+// input buffer and they fit in it: read as usual, each would be empty and
+// add only a separator that the terminator then drops. Skips their bytes and
+// returns how many fields there were; 0 (and nothing read) otherwise.
+// `ahead` remembers a data byte found further on the line, so that a run of
+// empty fields in the middle of a line is scanned once.
+int skip_empty_tail(const char* p, const unsigned char** ahead) {
+    const unsigned char* q = io::FBUF + io::INBUF;
+    if (q < *ahead) return 0;
+    const unsigned char* e = io::FBUF + io::BUFLEN;
+    const unsigned char* r = skip_spaces(q, e);
+    if (r == e) return 0;
+    if (*r != '\n') {
+        *ahead = r;
+        return 0;
+    }
+    std::size_t room = static_cast<std::size_t>(r - q), sum = 0;
+    int fields = 0;
+    while (*p == '+' || *p == ':') {
+        FieldSpec f = field_spec(p);
+        if (f.type == 'n') return 0;  // kept unchanged: its spaces are data
+        std::size_t width = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
+        if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
+        sum += width;
+        if (sum > room) return 0;  // a short line: the line feed rule applies
+        ++fields;
+        p = f.next;
+    }
+    io::INBUF += static_cast<int>(sum);
+    return fields;
+}
+
+}  // namespace
+
+void prt_field(char* text, char type, std::size_t count, const Seps& s) { put_field(text, type, count, s); }
 
 int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool num = false;
@@ -130,8 +213,14 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool count_segment = std::strncmp(definition, "CNT", 3) == 0;
     bool at_end = false;
 
-    char tag[8] = {definition[0], definition[1], definition[2]};
-    prt_field(tag, 'A', 3, s);
+    char tag[32] = {definition[0], definition[1], definition[2]};
+    put_field(tag, 'A', 3, s);
+
+    // Empty fields at the end of the line may be skipped unless -f writes
+    // them, the header hook or the total needs them, or the writer holds more
+    // than separators.
+    const bool may_skip = !force && !directory::inUNH && !(count_segment && DOCNTNUM) && detail::simple;
+    const unsigned char* ahead = nullptr;
 
     const char* p = definition + 4;
     while (*p == '+' || *p == ':') {
@@ -142,24 +231,39 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         std::size_t count = 0;
         std::size_t width = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
         if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
-        if (!at_end) count = io::read_field(field, width, &at_end);
+        // The field is shaped where it lies in the input buffer when it is
+        // there whole; an empty one (which may be written "-") stays in field.
+        char* text = field;
+        if (!at_end && (text = io::field_in_place(width, &count)) == nullptr) {
+            text = field;
+            count = io::read_field(field, width, &at_end);
+        }
+        if (count == 0) text = field;
         cprintf_char(s, static_cast<char>(*p == '+' ? s.es : s.cs));
         dropped = 0;
+        bool wrote = true;
         if (num) {
             char total[TOTAL_TEXT] = {};
             prtCntNum(total);
-            prt_field(total, f.type, std::strlen(total), s);
+            put_field(total, f.type, std::strlen(total), s);
             num = false;
         } else {
-            prt_field(field, f.type, count, s);
+            wrote = put_field(text, f.type, count, s);
         }
         if (dropped > 0)
             say("Warning: %d byte%s of data left out at line %d (no way to write %s at this level)\n", dropped,
                 dropped == 1 ? "" : "s", line, s.rc == 0 ? "separators or NUL" : "NUL");
         ++fieldno;
-        if (directory::inUNH && (fieldno == 3 || fieldno == 4)) directory::header_field(fieldno, field, count);
-        if (count_segment && DOCNTNUM && count >= 3 && std::strncmp(field, "NUM", 3) == 0) num = true;
+        if (directory::inUNH && (fieldno == 3 || fieldno == 4)) directory::header_field(fieldno, text, count);
+        if (count_segment && DOCNTNUM && count >= 3 && std::strncmp(text, "NUM", 3) == 0) num = true;
         p = f.next;
+        if (!wrote && may_skip && !at_end && (*p == '+' || *p == ':')) {
+            int skipped = skip_empty_tail(p, &ahead);
+            if (skipped > 0) {
+                fieldno += skipped;
+                break;
+            }
+        }
     }
     cprintf_char(s, static_cast<char>(s.st));
     if (at) cprintf_char(s, '@');

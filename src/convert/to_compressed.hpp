@@ -12,8 +12,9 @@ namespace morvad::convert {
 int to_compr(const char* definition, const Seps& seps, bool at, bool cr);
 
 // Write one field: trim by type letter, apply -f, add numeric values to the
-// running total, release data characters that equal a separator. May change
-// the text in place. The text area holds at least eight bytes.
+// running total (under -num), release data characters that equal a
+// separator. May change the text in place. The text area holds at least
+// eight bytes, and at least 15 readable bytes behind the count.
 void prt_field(char* text, char type, std::size_t count, const Seps& seps);
 
 }  // namespace morvad::convert

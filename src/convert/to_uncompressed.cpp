@@ -4,23 +4,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "convert/inline.hpp"
 #include "convert/to_compressed.hpp"
 #include "convert/total.hpp"
 #include "directory/header.hpp"
 #include "driver/byteio.hpp"
 #include "driver/messages.hpp"
 
-#if defined(__GNUC__)
-#define MORVAD_INLINE inline __attribute__((always_inline))
-#define MORVAD_NOINLINE __attribute__((noinline))
-#else
-#define MORVAD_INLINE inline
-#define MORVAD_NOINLINE
-#endif
 
 namespace morvad::convert {
 
-char field[FIELDSIZE];
+char field[FIELDSIZE + FIELD_SPARE];
 int cu_fieldno;
 
 namespace {
@@ -291,7 +285,7 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
         cntnum += value_of_terminated(field, t.n);
     } else {
         put_field(f.type, f.width, v);
-        if (is_numeric(f.type)) {
+        if (DOCNTNUM && is_numeric(f.type)) {  // the total is only read under -num
             if (v.n > 0)
                 cntnum += number(v);
             else if (force)
@@ -337,7 +331,7 @@ MORVAD_INLINE void read_plus(Walk& k, const char* p) {
         spilled = false;
         if (k.c == k.s.es) v = gather(k, true, k.header);
         put_field(f.type, f.width, v);
-        if (is_numeric(f.type)) {
+        if (DOCNTNUM && is_numeric(f.type)) {
             if (v.n > 0)
                 cntnum += number(v);
             else if (v.text == nullptr && force)

@@ -12,7 +12,7 @@ int MAXL_CPRINTF;
 
 namespace detail {
 int L;
-char buffer[PENDING_MAX + 1];
+char buffer[PENDING_MAX + 1 + PENDING_SPARE];
 bool simple = true;
 }  // namespace detail
 using detail::buffer;
@@ -138,15 +138,9 @@ void note_simple(const Seps& s) {
 
 }  // namespace
 
-void detail::hold(const Seps& s, unsigned char c) {
-    if (c == s.es)
-        while (L > 0 && static_cast<unsigned char>(buffer[L - 1]) == s.cs) --L;
-    if (L + 1 > MAXL_CPRINTF) {
-        MAXL_CPRINTF = L + 1;
-        if (L + 1 > PENDING_MAX) fatal("Out of bufferspace while printing segment at line %d\n", io::LINENO);
-    }
-    buffer[L++] = static_cast<char>(c);
-    buffer[L] = '\0';
+void detail::longer_pending(int length) {
+    MAXL_CPRINTF = length;
+    if (length > PENDING_MAX) fatal("Out of bufferspace while printing segment at line %d\n", io::LINENO);
 }
 
 void reset_writer() {

@@ -28,10 +28,30 @@ void cprintf_piece(const Seps& s, const char* piece, std::size_t n);
 void cprintf_flush(const Seps& s);
 
 namespace detail {
-extern int L;                         // length of the pending text
-extern char buffer[PENDING_MAX + 1];  // the pending text
-extern bool simple;                   // it holds element and component separators only
-void hold(const Seps& s, unsigned char c);
+// The pending text has spare bytes behind it for block moves in 16-byte steps.
+inline constexpr int PENDING_SPARE = 16;
+extern int L;                                         // length of the pending text
+extern char buffer[PENDING_MAX + 1 + PENDING_SPARE];  // the pending text
+extern bool simple;                                   // it holds element and component separators only
+void longer_pending(int length);                      // a new MAXL_CPRINTF (fatal past PENDING_MAX)
+
+// Hold a separator: an element separator replaces the component separators
+// directly before it.
+inline void hold(const Seps& s, unsigned char c) {
+    if (c == s.es)
+        while (L > 0 && static_cast<unsigned char>(buffer[L - 1]) == s.cs) --L;
+    if (L + 1 > MAXL_CPRINTF) longer_pending(L + 1);
+    buffer[L++] = static_cast<char>(c);
+    buffer[L] = '\0';
+}
+
+// Write out the held separators.
+inline void release_held() {
+    if (L > 0) {
+        io::cput_text(buffer, static_cast<std::size_t>(L));
+        L = 0;
+    }
+}
 }  // namespace detail
 
 // One character. While only separators are held (always, between the
@@ -50,10 +70,7 @@ inline void cprintf_char(const Seps& s, char ch) {
         L = 0;
         io::CPUT(c);
     } else if (c != 0) {
-        if (L > 0) {
-            io::cput_block(buffer, static_cast<std::size_t>(L));
-            L = 0;
-        }
+        release_held();
         io::CPUT(c);
     }
 }
@@ -66,11 +83,20 @@ inline void cprintf_data(const Seps& s, const char* p, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) cprintf_char(s, p[i]);
         return;
     }
-    if (L > 0) {
-        io::cput_block(buffer, static_cast<std::size_t>(L));
-        L = 0;
-    }
+    release_held();
     io::cput_block(p, n);
+}
+
+// The same for a text with at least 15 readable spare bytes behind its n bytes.
+inline void cprintf_text(const Seps& s, const char* p, std::size_t n) {
+    using namespace detail;
+    if (n == 0) return;
+    if (!simple) {
+        for (std::size_t i = 0; i < n; ++i) cprintf_char(s, p[i]);
+        return;
+    }
+    release_held();
+    io::cput_text(p, n);
 }
 
 // A released pair: the release character and the character it releases.

@@ -7,6 +7,7 @@
 // a data byte 0x1A. The fast paths are inline; refill and flush are not.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -103,15 +104,28 @@ inline void cput_fill(int c, std::size_t n) {
 
 // Block moves in 16-byte steps: they may read up to 15 bytes past src + n and
 // write up to 15 bytes past dst + n, which callers make sure are spare bytes.
+// Up to 64 bytes are moved by straight-line steps (a loop would be turned
+// back into a library call); longer blocks by memcpy.
 inline void copy_steps(unsigned char* dst, const void* src, std::size_t n) {
     auto* s = static_cast<const unsigned char*>(src);
 #if defined(__SSE2__)
-    for (std::size_t k = 0; k < n; k += 16)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
-#else
-    std::memcpy(dst, s, n);
+    if (n <= 64) {
+        auto step = [&](std::size_t k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + k)));
+        };
+        step(0);
+        if (n > 16) {
+            step(16);
+            if (n > 32) {
+                step(32);
+                if (n > 48) step(48);
+            }
+        }
+        return;
+    }
 #endif
+    std::memcpy(dst, s, n);
 }
 
 inline void fill_steps(unsigned char* dst, int c, std::size_t n) {
@@ -121,6 +135,17 @@ inline void fill_steps(unsigned char* dst, int c, std::size_t n) {
 #else
     std::memset(dst, c, n);
 #endif
+}
+
+// cput_block for a source with at least 15 readable spare bytes behind its
+// n bytes: short texts move in whole 16-byte steps, without a call.
+inline void cput_text(const void* p, std::size_t n) {
+    if (n <= 64 && CLEN + 64 <= BUFSIZE - 1) {
+        copy_steps(CBUF + CLEN, p, n);
+        CLEN += static_cast<int>(n);
+        return;
+    }
+    cput_block(p, n);
 }
 
 // A byte classification: nonzero for the bytes a block scan must stop at.
@@ -139,6 +164,43 @@ inline std::size_t take_run(char* dst, std::size_t n, const ByteClass& stop) {
     std::memcpy(dst, p, k);
     INBUF += static_cast<int>(k);
     return k;
+}
+
+// The index of the first line feed among the n bytes at p, or n when there is
+// none. Reads whole 16-byte steps: p + n must have spare bytes behind it.
+inline std::size_t first_line_feed(const unsigned char* p, std::size_t n) {
+#if defined(__SSE2__)
+    const __m128i nl = _mm_set1_epi8('\n');
+    for (std::size_t k = 0; k < n; k += 16) {
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), nl)));
+        if (mask != 0) {
+            k += static_cast<std::size_t>(std::countr_zero(mask));
+            return k < n ? k : n;
+        }
+    }
+    return n;
+#else
+    const void* nl = std::memchr(p, '\n', n);
+    return nl != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p) : n;
+#endif
+}
+
+// A field of up to n bytes read where it lies in the input buffer, when all
+// n bytes are at hand (else null, and nothing is read). A line feed ends the
+// field early and is consumed; *count is set to the bytes in the field. The
+// bytes are consumed, so the caller may rewrite them in place.
+inline char* field_in_place(std::size_t n, std::size_t* count) {
+    if (n > static_cast<std::size_t>(BUFLEN - INBUF)) return nullptr;
+    unsigned char* p = FBUF + INBUF;
+    std::size_t m = first_line_feed(p, n);
+    INBUF += static_cast<int>(m);
+    if (m < n) {  // the line feed: consumed, not kept
+        ++INBUF;
+        ++LINENO;
+    }
+    *count = m;
+    return reinterpret_cast<char*>(p);
 }
 
 // Read up to n bytes into dst; a line feed ends the reading early (it is
