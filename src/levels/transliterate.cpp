@@ -1,9 +1,19 @@
 #include "levels/transliterate.hpp"
 
+#include <bit>
+
 #include "driver/byteio.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// On x86 with GCC or clang, 32-byte steps are used where the processor has
+// AVX2 (checked at run time); the program itself needs only SSE2.
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define MORVAD_AVX2 1
+#include <immintrin.h>
+#define MORVAD_TARGET_AVX2 __attribute__((target("avx2")))
 #endif
 
 namespace morvad::levels {
@@ -30,8 +40,14 @@ struct Direction {
     unsigned char es_b;
     unsigned char from[3], to[3];
     unsigned char stop[6];  // unused places repeat stop[0]
+    int nstop;              // the places in use
     unsigned char table[256];
     bool plain[256];
+#if defined(__SSE2__)
+    // The same, sixteen lanes each: the stop bytes, the mapped bytes and the
+    // difference from each mapped byte to its image.
+    __m128i vstop[6], vfrom[3], vdelta[3];
+#endif
 
     Direction(const char* pat, bool plus, unsigned char es, const unsigned char (&f)[3],
               const unsigned char (&t)[3], const unsigned char* stops, int nstops)
@@ -40,6 +56,7 @@ struct Direction {
         for (int i = 0; i < nstops; ++i) stop[n++] = stops[i];
         stop[n++] = 'U';
         if (REMOVE_COMMENTS) stop[n++] = '\n';
+        nstop = n;
         while (n < 6) stop[n++] = stop[0];
         for (int c = 0; c < 256; ++c) {
             table[c] = static_cast<unsigned char>(c);
@@ -47,6 +64,13 @@ struct Direction {
         }
         for (int i = 0; i < 3; ++i) table[from[i]] = to[i];
         for (unsigned char c : stop) plain[c] = false;
+#if defined(__SSE2__)
+        for (int i = 0; i < 6; ++i) vstop[i] = _mm_set1_epi8(static_cast<char>(stop[i]));
+        for (int i = 0; i < 3; ++i) {
+            vfrom[i] = _mm_set1_epi8(static_cast<char>(from[i]));
+            vdelta[i] = _mm_set1_epi8(static_cast<char>(from[i] - to[i]));
+        }
+#endif
     }
 
     bool matches(unsigned char c, int at) const {
@@ -101,40 +125,115 @@ private:
     std::size_t start_ = 0;  // where that match began
 };
 
+#if defined(__SSE2__)
+// The line feeds counted lane by lane in `count`.
+inline int lane_sum(__m128i count) {
+    __m128i sums = _mm_sad_epu8(count, _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums) + _mm_extract_epi16(sums, 4);
+}
+#endif
+
+#if defined(MORVAD_AVX2)
+const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+
+MORVAD_TARGET_AVX2 inline int lane_sum(__m256i count) {
+    __m256i sums = _mm256_sad_epu8(count, _mm256_setzero_si256());
+    __m128i half = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+    return _mm_cvtsi128_si32(half) + _mm_extract_epi16(half, 4);
+}
+
+// map_block's steps, thirty-two bytes at a time, from in[k] on; k is left at
+// the first byte not taken. Returns false when the mapper stopped (at *end).
+template <int N>
+MORVAD_TARGET_AVX2 bool map_steps32(const Direction& d, Mapper& mapper, const unsigned char* in, unsigned char* out,
+                                    std::size_t n, std::size_t& k, int& lines, std::size_t* end) {
+    __m256i stop[N], from[3], delta[3];
+    for (int i = 0; i < N; ++i) stop[i] = _mm256_set1_epi8(static_cast<char>(d.stop[i]));
+    for (int i = 0; i < 3; ++i) {
+        from[i] = _mm256_set1_epi8(static_cast<char>(d.from[i]));
+        delta[i] = _mm256_set1_epi8(static_cast<char>(d.from[i] - d.to[i]));
+    }
+    const __m256i nl = _mm256_set1_epi8('\n');
+    __m256i count = _mm256_setzero_si256();
+    int steps = 0;
+    for (; k + 32 <= n; k += 32) {
+        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k));
+        __m256i hit = _mm256_cmpeq_epi8(v, stop[0]);
+        for (int i = 1; i < N; ++i) hit = _mm256_or_si256(hit, _mm256_cmpeq_epi8(v, stop[i]));
+        __m256i minus = _mm256_and_si256(_mm256_cmpeq_epi8(v, from[0]), delta[0]);
+        for (int i = 1; i < 3; ++i)
+            minus = _mm256_or_si256(minus, _mm256_and_si256(_mm256_cmpeq_epi8(v, from[i]), delta[i]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_sub_epi8(v, minus));
+        count = _mm256_sub_epi8(count, _mm256_cmpeq_epi8(v, nl));
+        if (++steps == 255) {
+            lines += lane_sum(count);
+            count = _mm256_setzero_si256();
+            steps = 0;
+        }
+        for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+            std::size_t p = k + static_cast<unsigned>(std::countr_zero(mask));
+            if (!mapper.pass(p, end)) {
+                // The step's line feeds from *end on are not taken (none
+                // lies before k: a partial match holds none).
+                unsigned lf = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, nl)));
+                std::size_t from_end = *end > k ? *end - k : 0;
+                lines += lane_sum(count) - std::popcount(lf >> from_end);
+                return false;
+            }
+        }
+    }
+    lines += lane_sum(count);
+    return true;
+}
+#endif
+
+// N is the number of stop bytes in use, so that the constants stay in registers.
+template <int N>
 std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char* out, std::size_t n, int& lines) {
     Mapper mapper(d, in, n);
     std::size_t k = 0, end = 0;
+#if defined(MORVAD_AVX2)
+    if (HAS_AVX2 && !map_steps32<N>(d, mapper, in, out, n, k, lines, &end)) return end;
+#endif
 #if defined(__SSE2__)
-    // Sixteen bytes a step: the three mapped bytes are blended in and the
-    // block is stored whole; its stop bytes are then looked at one by one.
-    // The constants live in registers: the stores could alias d.
-    __m128i stop[6], from[3], to[3];
-    for (int i = 0; i < 6; ++i) stop[i] = _mm_set1_epi8(static_cast<char>(d.stop[i]));
+    // Sixteen bytes a step: each mapped byte has the difference to its image
+    // subtracted, the block is stored whole, and its stop bytes are then looked
+    // at one by one. Line feeds are counted lane by lane (at most 255 steps
+    // between sums, so that no lane overflows).
+    // The constants are copied into locals (registers): the stores could alias d.
+    __m128i stop[N], from[3], delta[3];
+    for (int i = 0; i < N; ++i) stop[i] = d.vstop[i];
     for (int i = 0; i < 3; ++i) {
-        from[i] = _mm_set1_epi8(static_cast<char>(d.from[i]));
-        to[i] = _mm_set1_epi8(static_cast<char>(d.to[i]));
+        from[i] = d.vfrom[i];
+        delta[i] = d.vdelta[i];
     }
     const __m128i nl = _mm_set1_epi8('\n');
+    __m128i count = _mm_setzero_si128();
+    int steps = 0;
     for (; k + 16 <= n; k += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
         __m128i hit = _mm_cmpeq_epi8(v, stop[0]);
-        for (int i = 1; i < 6; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, stop[i]));
-        __m128i w = v;
-        for (int i = 0; i < 3; ++i) {
-            __m128i eq = _mm_cmpeq_epi8(v, from[i]);
-            w = _mm_or_si128(_mm_andnot_si128(eq, w), _mm_and_si128(eq, to[i]));
+        for (int i = 1; i < N; ++i) hit = _mm_or_si128(hit, _mm_cmpeq_epi8(v, stop[i]));
+        __m128i minus = _mm_and_si128(_mm_cmpeq_epi8(v, from[0]), delta[0]);
+        for (int i = 1; i < 3; ++i) minus = _mm_or_si128(minus, _mm_and_si128(_mm_cmpeq_epi8(v, from[i]), delta[i]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_sub_epi8(v, minus));
+        count = _mm_sub_epi8(count, _mm_cmpeq_epi8(v, nl));
+        if (++steps == 255) {
+            lines += lane_sum(count);
+            count = _mm_setzero_si128();
+            steps = 0;
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), w);
-        unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
         for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
-            std::size_t p = k + static_cast<unsigned>(__builtin_ctz(mask));
+            std::size_t p = k + static_cast<unsigned>(std::countr_zero(mask));
             if (!mapper.pass(p, &end)) {
-                for (std::size_t i = k; i < end; ++i) lines += in[i] == '\n';
+                unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+                std::size_t from_end = end > k ? end - k : 0;
+                lines += lane_sum(count) - std::popcount(lf >> from_end);
                 return end;
             }
         }
-        for (; lf != 0; lf &= lf - 1) ++lines;
     }
+    lines += lane_sum(count);
 #endif
     for (; k < n; ++k) {
         unsigned char c = in[k];
@@ -159,7 +258,15 @@ std::size_t map_run(const Direction& d) {
         if (n > room) n = room;
         if (n == 0) return total;
         int lines = 0;
-        std::size_t k = map_block(d, io::FBUF + io::INBUF, io::CBUF + io::CLEN, n, lines);
+        const unsigned char* in = io::FBUF + io::INBUF;
+        unsigned char* out = io::CBUF + io::CLEN;
+        std::size_t k;
+        switch (d.nstop) {
+        case 2: k = map_block<2>(d, in, out, n, lines); break;
+        case 3: k = map_block<3>(d, in, out, n, lines); break;
+        case 5: k = map_block<5>(d, in, out, n, lines); break;
+        default: k = map_block<6>(d, in, out, n, lines); break;
+        }
         io::INBUF += static_cast<int>(k);
         io::CLEN += static_cast<int>(k);
         io::LINENO += lines;

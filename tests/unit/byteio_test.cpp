@@ -1,9 +1,12 @@
 // Buffered byte input and output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "driver/byteio.hpp"
+#include "driver/settings.hpp"
+#include "levels/transliterate.hpp"
 
 namespace morvad::io {
 namespace {
@@ -70,6 +73,29 @@ TEST(ByteOutput, LeavesIn16383ByteChunks) {
     EXPECT_EQ(out.size(), static_cast<std::size_t>(BUFSIZE + 3 * BUFSIZE + 2));
     EXPECT_EQ(out.substr(BUFSIZE - 1, 2), "bc");
     EXPECT_EQ(out.substr(out.size() - 2), std::string("\0z", 2));
+}
+
+// The block paths of -ab and -ba count the line feeds they pass over, also
+// when a stop byte (release character, header pattern) ends a block early.
+TEST(ByteInput, LineNumberAfterTransliteration) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) {
+        text += std::string(static_cast<std::size_t>(i % 37), 'x') + "\n";
+        if (i % 5 == 0) text += "A?+B";
+        if (i % 7 == 0) text += "UNB+UNO";
+        if (i % 11 == 0) text += "UNH+1'\n";
+    }
+    const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    std::string out;
+    from(text, &out);
+    levels::AB(LEVEL_A, LEVEL_B);
+    EXPECT_TRUE(FEOF());
+    EXPECT_EQ(LINENO, lines);
+    CFLUSH();
+    std::string back;
+    from(out, &back);
+    levels::BA(LEVEL_A, LEVEL_B);
+    EXPECT_EQ(LINENO, lines);
 }
 
 }  // namespace
