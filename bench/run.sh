@@ -141,6 +141,9 @@ run_once() { # run_once SET KEY INPUT STDIN ARGV...
     local io=(-e "$err")
     if [ "$stdin" != - ]; then io+=(-i "$stdin" -o "$out"); else io+=(-o "$out.stdout"); fi
     rm -f "$out" "$out.stdout"
+    # Write back what earlier commands left in the page cache, so that no
+    # command pays for another's output.
+    sync
     res=$("$TIMERUN" "${io[@]}" -- "${argv[@]}")
     read -r t m rc <<<"$res"
     if [ "$rc" != 0 ]; then

@@ -23,18 +23,33 @@ namespace {
 // (there is no release character to protect it) or a NUL byte.
 int dropped;
 
+// A separator set with, sixteen lanes each, the bytes a field cannot hold as
+// they stand: made once per segment.
+struct FieldSeps {
+    Seps s;
+#if defined(__SSE2__)
+    __m128i es, cs, st, rc;
+#endif
+    explicit FieldSeps(const Seps& seps) : s(seps) {
+#if defined(__SSE2__)
+        es = _mm_set1_epi8(static_cast<char>(s.es));
+        cs = _mm_set1_epi8(static_cast<char>(s.cs));
+        st = _mm_set1_epi8(static_cast<char>(s.st));
+        rc = _mm_set1_epi8(static_cast<char>(s.rc));
+#endif
+    }
+};
+
 // The index of the first byte in text[i, count) that cannot be copied as it
 // stands (a separator, the release character or NUL), or count.
-inline std::size_t first_special(const char* text, std::size_t i, std::size_t count, const Seps& s) {
+inline std::size_t first_special(const char* text, std::size_t i, std::size_t count, const FieldSeps& f) {
 #if defined(__SSE2__)
-    const __m128i es = _mm_set1_epi8(static_cast<char>(s.es)), cs = _mm_set1_epi8(static_cast<char>(s.cs));
-    const __m128i st = _mm_set1_epi8(static_cast<char>(s.st)), rc = _mm_set1_epi8(static_cast<char>(s.rc));
     const __m128i nul = _mm_setzero_si128();
     for (; i < count; i += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, es), _mm_cmpeq_epi8(v, cs)),
-                                   _mm_or_si128(_mm_cmpeq_epi8(v, st), _mm_or_si128(_mm_cmpeq_epi8(v, rc),
-                                                                                    _mm_cmpeq_epi8(v, nul))));
+        __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, f.es), _mm_cmpeq_epi8(v, f.cs)),
+                                   _mm_or_si128(_mm_cmpeq_epi8(v, f.st), _mm_or_si128(_mm_cmpeq_epi8(v, f.rc),
+                                                                                      _mm_cmpeq_epi8(v, nul))));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         if (mask != 0) {
             i += static_cast<std::size_t>(std::countr_zero(mask));
@@ -43,6 +58,7 @@ inline std::size_t first_special(const char* text, std::size_t i, std::size_t co
     }
     return count;
 #else
+    const Seps& s = f.s;
     for (; i < count; ++i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
         if (c == 0 || c == s.es || c == s.cs || c == s.st || (s.rc != 0 && c == s.rc)) return i;
@@ -97,7 +113,8 @@ inline std::size_t zero_prefix(const char* text, std::size_t count, bool* zero) 
 }
 
 // prt_field, inline in the converter's loop; false when it wrote nothing.
-MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Seps& s) {
+MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f) {
+    const Seps& s = f.s;
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
     if (type == 'N') {
@@ -138,7 +155,7 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Sep
     }
     if (start >= count) return false;
     for (std::size_t i = start; i < count;) {
-        std::size_t j = first_special(text, i, count, s);
+        std::size_t j = first_special(text, i, count, f);
         cprintf_text(s, text + i, j - i);
         if (j == count) break;
         unsigned char c = static_cast<unsigned char>(text[j]);
@@ -205,7 +222,7 @@ int skip_empty_tail(const char* p, const unsigned char** ahead) {
 
 }  // namespace
 
-void prt_field(char* text, char type, std::size_t count, const Seps& s) { put_field(text, type, count, s); }
+void prt_field(char* text, char type, std::size_t count, const Seps& s) { put_field(text, type, count, FieldSeps(s)); }
 
 int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool num = false;
@@ -213,8 +230,9 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool count_segment = std::strncmp(definition, "CNT", 3) == 0;
     bool at_end = false;
 
+    const FieldSeps seps(s);
     char tag[32] = {definition[0], definition[1], definition[2]};
-    put_field(tag, 'A', 3, s);
+    put_field(tag, 'A', 3, seps);
 
     // Empty fields at the end of the line may be skipped unless -f writes
     // them, the header hook or the total needs them, or the writer holds more
@@ -245,10 +263,10 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         if (num) {
             char total[TOTAL_TEXT] = {};
             prtCntNum(total);
-            put_field(total, f.type, std::strlen(total), s);
+            put_field(total, f.type, std::strlen(total), seps);
             num = false;
         } else {
-            wrote = put_field(text, f.type, count, s);
+            wrote = put_field(text, f.type, count, seps);
         }
         if (dropped > 0)
             say("Warning: %d byte%s of data left out at line %d (no way to write %s at this level)\n", dropped,
