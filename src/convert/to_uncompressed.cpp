@@ -37,6 +37,11 @@ inline int next() {
 struct Stops {
     Seps seps{0, 0, 0, 0};
     io::ByteClass is = {};
+#if defined(__SSE2__)
+    // The same bytes, sixteen lanes each. Without a release character the
+    // rc lanes stop at NUL bytes, which the byte-wise path then takes as data.
+    __m128i es, cs, st, rc, nl;
+#endif
 } stops;
 
 inline void stop_bytes(const Seps& s) {
@@ -46,6 +51,13 @@ inline void stop_bytes(const Seps& s) {
         stops.is[static_cast<unsigned char>('\n')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
         if (s.rc != 0) stops.is[s.rc] = 1;
         stops.seps = s;
+#if defined(__SSE2__)
+        stops.es = _mm_set1_epi8(static_cast<char>(s.es));
+        stops.cs = _mm_set1_epi8(static_cast<char>(s.cs));
+        stops.st = _mm_set1_epi8(static_cast<char>(s.st));
+        stops.rc = _mm_set1_epi8(static_cast<char>(s.rc));
+        stops.nl = _mm_set1_epi8('\n');
+#endif
     }
 }
 
@@ -361,13 +373,11 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     k.totals = DOCNTNUM && INCNTNUM;
     k.plain = !force && UNCOMPRESSED_ZERO == ' ' && !k.totals && !k.header;
 #if defined(__SSE2__)
-    k.es = _mm_set1_epi8(static_cast<char>(seps.es));
-    k.cs = _mm_set1_epi8(static_cast<char>(seps.cs));
-    k.st = _mm_set1_epi8(static_cast<char>(seps.st));
-    // Without a release character this stops at NUL bytes, which the
-    // byte-wise path then takes as data.
-    k.rc = _mm_set1_epi8(static_cast<char>(seps.rc));
-    k.nl = _mm_set1_epi8('\n');
+    k.es = stops.es;
+    k.cs = stops.cs;
+    k.st = stops.st;
+    k.rc = stops.rc;
+    k.nl = stops.nl;
 #endif
     cput_block(definition, 3);
     // The first "+": right behind the tag in every well-formed definition.
