@@ -131,7 +131,18 @@ inline void copy_steps(unsigned char* dst, const void* src, std::size_t n) {
 inline void fill_steps(unsigned char* dst, int c, std::size_t n) {
 #if defined(__SSE2__)
     const __m128i v = _mm_set1_epi8(static_cast<char>(c));
-    for (std::size_t k = 0; k < n; k += 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), v);
+    auto step = [&](std::size_t k) { _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + k), v); };
+    step(0);
+    if (n > 16) {
+        step(16);
+        if (n > 32) {
+            step(32);
+            if (n > 48) {
+                step(48);
+                for (std::size_t k = 64; k < n; k += 16) step(k);
+            }
+        }
+    }
 #else
     std::memset(dst, c, n);
 #endif
