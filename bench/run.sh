@@ -300,21 +300,26 @@ for key in "${KEYS[@]}"; do
         "$(calc "${INB[$key]} / 1e6" 1)" "$(calc "${T[$key]}" 3)" "$(calc "${TMIN[$key]}" 3)" "$(mbps "$key")" \
         "$(calc "${RSS[$key]} / 1024" 1)" "$(calc "${RSS1[$key]} / 1024" 1)" "$(ratio "${RSS[$key]}" "${RSS1[$key]}")"
 done
-echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b; MB/s and ratios from the median"
+echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b; MB/s from the median"
 echo
-echo "ratios"
-printf '  %-44s %s\n' "-ab time / tr time" "$(ratio "${T[-ab]}" "${T[tr]}")"
-printf '  %-44s %s\n' "-ba time / tr time" "$(ratio "${T[-ba]}" "${T[tr]}")"
+echo "ratios                                         median   fastest"
+row() { printf '  %-44s %6s %9s\n' "$1" "$2" "$3"; }
+mbps_min() { awk -v b="${INB[$1]}" -v t="${TMIN[$1]}" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t; else print "n/a" }'; }
+row "-ab time / tr time" "$(ratio "${T[-ab]}" "${T[tr]}")" "$(ratio "${TMIN[-ab]}" "${TMIN[tr]}")"
+row "-ba time / tr time" "$(ratio "${T[-ba]}" "${T[tr]}")" "$(ratio "${TMIN[-ba]}" "${TMIN[tr]}")"
 if [ $JS = 1 ]; then
-    printf '  %-44s %s\n' "-au MB/s / ts-edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps ts-edifact)")"
-    printf '  %-44s %s\n' "-au MB/s / edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps edifact)")"
+    row "-au MB/s / ts-edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps ts-edifact)")" \
+        "$(ratio "$(mbps_min -au)" "$(mbps_min ts-edifact)")"
+    row "-au MB/s / edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps edifact)")" \
+        "$(ratio "$(mbps_min -au)" "$(mbps_min edifact)")"
 else
-    printf '  %-44s %s\n' "-au MB/s / node parsers" "n/a (no node)"
+    row "-au MB/s / node parsers" "n/a" "(no node)"
 fi
-printf '  %-44s %s\n' "-au time / (copy16k(a) + copy16k(u))" "$(ratio "${T[-au]}" "$(calc "${T[copy16k]} + ${T[copy16k-u]}" 6)")"
-printf '  %-44s %s\n' "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")"
-printf '  %-44s %s\n' "max RSS big / RSS 1 MB, morvad commands" \
-    "$(for k in -ab -ba -au -bu -ua -ub; do ratio "${RSS[$k]}" "${RSS1[$k]}"; echo; done | sort -g | tail -1)"
+row "-au time / (copy16k(a) + copy16k(u))" "$(ratio "${T[-au]}" "$(calc "${T[copy16k]} + ${T[copy16k-u]}" 6)")" \
+    "$(ratio "${TMIN[-au]}" "$(calc "${TMIN[copy16k]} + ${TMIN[copy16k-u]}" 6)")"
+row "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")" "$(ratio "${TMIN[-ua]}" "${TMIN[copy16k-u]}")"
+row "max RSS big / RSS 1 MB, morvad commands" \
+    "$(for k in -ab -ba -au -bu -ua -ub; do ratio "${RSS[$k]}" "${RSS1[$k]}"; echo; done | sort -g | tail -1)" ""
 if [ -n "${MORVAD_OLD:-}" ]; then
     echo
     echo "differential: $MORVAD_OLD"
