@@ -1,6 +1,7 @@
 #include "convert/to_compressed.hpp"
 
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -70,8 +71,24 @@ inline std::size_t first_special(const char* text, std::size_t i, std::size_t co
 // The length of text without its trailing spaces.
 inline std::size_t without_trailing_spaces(const char* text, std::size_t count) {
 #if defined(__SSE2__)
-    // Sixteen bytes a step from the end; the last step loads from the start.
     const __m128i sp = _mm_set1_epi8(' ');
+    auto other = [&](std::size_t k) {  // the bytes at text + k that are not spaces, a bit each
+        return static_cast<std::uint64_t>(static_cast<std::uint16_t>(~_mm_movemask_epi8(
+            _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k)), sp))));
+    };
+    if (count <= 64) {  // the common widths: one mask, no loop
+        std::uint64_t m = other(0);
+        if (count > 16) {
+            m |= other(16) << 16;
+            if (count > 32) {
+                m |= other(32) << 32;
+                if (count > 48) m |= other(48) << 48;
+            }
+        }
+        if (count < 64) m &= (std::uint64_t{1} << count) - 1;
+        return static_cast<std::size_t>(std::bit_width(m));
+    }
+    // Sixteen bytes a step from the end; the last step loads from the start.
     while (count > 0) {
         std::size_t k = count > 16 ? count - 16 : 0;
         unsigned other = ~static_cast<unsigned>(_mm_movemask_epi8(
@@ -220,6 +237,112 @@ int skip_empty_tail(const char* p, const unsigned char** ahead) {
     return fields;
 }
 
+// Write held separators, a lead byte (0 for none) and n bytes of text, which
+// lies in the input buffer.
+inline void put_plain(const Seps& s, int es, int cs, char lead, const char* text, std::size_t n) {
+    if (es + cs <= 16 && n <= 64 && io::CLEN + 96 <= io::BUFSIZE - 1) {
+        unsigned char* o = io::CBUF + io::CLEN;
+        io::fill_steps(o, s.es, static_cast<std::size_t>(es));
+        o += es;
+        io::fill_steps(o, s.cs, static_cast<std::size_t>(cs));
+        o += cs;
+        if (lead != 0) *o++ = static_cast<unsigned char>(lead);
+        io::copy_steps(o, text, n);
+        io::CLEN = static_cast<int>(o + n - io::CBUF);
+        return;
+    }
+    io::cput_fill(s.es, static_cast<std::size_t>(es));
+    io::cput_fill(s.cs, static_cast<std::size_t>(cs));
+    if (lead != 0) io::CPUT(lead);
+    io::cput_block(text, n);
+}
+
+// The fields from p on, for a line that lies whole in the input buffer, when
+// no field needs -f, the header hook or the total: taken straight from the
+// input buffer to the output buffer with the separators held here, as the
+// writer holds them (an element separator replaces the component
+// separators right before it). Stops before a field that would reach the
+// line feed (where the line feed rule takes over) or that holds a byte to
+// release or leave out; the separators still held go to the writer. Returns
+// where it stopped.
+const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno) {
+    const Seps& s = f.s;
+    const unsigned char* q = io::FBUF + io::INBUF;
+    const auto* nl = static_cast<const unsigned char*>(std::memchr(q, '\n', static_cast<std::size_t>(io::BUFLEN - io::INBUF)));
+    if (nl == nullptr) return p;
+    int es = 0, cs = 0;                    // held: es element separators, then cs component separators
+    const unsigned char* ahead = nullptr;  // a data byte known to lie further on the line
+    while (*p == '+' || *p == ':') {
+        FieldSpec fs = field_spec(p);
+        std::size_t width = fs.width > 0 ? static_cast<std::size_t>(fs.width) : 0;
+        if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
+        if (width > static_cast<std::size_t>(nl - q) || es + cs + 1 >= PENDING_MAX) break;
+        // What the field comes to: lead (if not 0), then text[start, end).
+        const char* text = reinterpret_cast<const char*>(q);
+        std::size_t start = 0, end = width;
+        char lead = 0;
+        if (fs.type == 'N') {
+            bool zero = false;
+            start = zero_prefix(text, width, &zero);
+            if (start == width && zero)
+                lead = '0';
+            else if (start > 0 && text[0] == '-')
+                lead = '-';
+        } else if (fs.type != 'n') {
+            end = without_trailing_spaces(text, width);
+        }
+        bool empty = lead == 0 && start >= end;
+        if (!empty && first_special(text, start, end, f) < end) break;
+        if (is_numeric(fs.type) && DOCNTNUM) cntnum += value_of(text, width);
+        if (*p == '+') {
+            cs = 0;
+            ++es;
+        } else {
+            ++cs;
+        }
+        q += width;
+        ++*fieldno;
+        p = fs.next;
+        if (!empty) {
+            put_plain(s, es, cs, lead, text + start, end - start);
+            es = cs = 0;
+            continue;
+        }
+        // An empty field: when the rest of the line is spaces and the fields
+        // left fit in it, they are all empty (see skip_empty_tail).
+        if (q < ahead || (*p != '+' && *p != ':')) continue;
+        const unsigned char* r = skip_spaces(q, nl);
+        if (r != nl) {
+            ahead = r;
+            continue;
+        }
+        std::size_t sum = 0;
+        int fields = 0;
+        const char* t = p;
+        while (*t == '+' || *t == ':') {
+            FieldSpec ts = field_spec(t);
+            std::size_t w = ts.width > 0 ? static_cast<std::size_t>(ts.width) : 0;
+            if (w > FIELDSIZE - 1) w = FIELDSIZE - 1;
+            sum += w;
+            if (ts.type == 'n' || sum > static_cast<std::size_t>(nl - q)) break;
+            ++fields;
+            t = ts.next;
+        }
+        if (*t == '+' || *t == ':') {
+            ahead = nl;  // no skipping on this line
+            continue;
+        }
+        q += sum;
+        *fieldno += fields;
+        p = t;
+        break;
+    }
+    io::INBUF = static_cast<int>(q - io::FBUF);
+    for (; es > 0; --es) detail::hold(s, s.es);
+    for (; cs > 0; --cs) detail::hold(s, s.cs);
+    return p;
+}
+
 }  // namespace
 
 void prt_field(char* text, char type, std::size_t count, const Seps& s) { put_field(text, type, count, FieldSeps(s)); }
@@ -241,6 +364,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     const unsigned char* ahead = nullptr;
 
     const char* p = definition + 4;
+    if (may_skip && detail::L == 0) p = plain_fields(p, seps, &fieldno);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
