@@ -41,6 +41,12 @@ struct Direction {
     unsigned char from[3], to[3];
     unsigned char stop[6];  // unused places repeat stop[0]
     int nstop;              // the places in use
+    // What a stop byte that is no line feed and no "U" takes: in level A
+    // input the release character and the byte after it become that byte
+    // (DROP_RC); in level B input a level A separator or release character
+    // gets the release character before it (ADD_RC).
+    enum { DROP_RC, ADD_RC } release = DROP_RC;
+    unsigned char rc = 0;
     unsigned char table[256];
     bool plain[256];
 #if defined(__SSE2__)
@@ -271,7 +277,26 @@ std::size_t map_run(const Direction& d) {
         io::CLEN += static_cast<int>(k);
         io::LINENO += lines;
         total += k;
-        if (k < n) return total;
+        if (k == n) continue;
+        // A released byte needs no decision either (the header pattern never
+        // matches it): take it here and go on. Anything else ("U", a line
+        // feed under -R) goes back to the byte-by-byte path.
+        unsigned char c = io::FBUF[io::INBUF];
+        if (c == 'U' || c == '\n') return total;
+        if (io::CLEN > io::BUFSIZE - 3) io::CFLUSH();
+        if (d.release == Direction::ADD_RC) {
+            io::CBUF[io::CLEN++] = d.rc;
+            io::CBUF[io::CLEN++] = c;
+            io::INBUF += 1;
+            total += 1;
+        } else {
+            if (c != d.rc || io::INBUF + 1 >= io::BUFLEN) return total;
+            unsigned char released = io::FBUF[io::INBUF + 1];
+            io::CBUF[io::CLEN++] = released;
+            if (released == '\n') ++io::LINENO;
+            io::INBUF += 2;
+            total += 2;
+        }
     }
 }
 
@@ -320,7 +345,9 @@ void transliterate(const Direction& d, Emit emit) {
 }  // namespace
 
 void AB(const Seps& a, const Seps& b) {
-    const Direction d("UNB+UNOA", false, b.es, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
+    Direction d("UNB+UNOA", false, b.es, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
+    d.release = Direction::DROP_RC;
+    d.rc = a.rc;
     transliterate(d, [&](int c, bool header) {
         if (header) {
             CPUT('B');
@@ -348,7 +375,9 @@ void AB(const Seps& a, const Seps& b) {
 
 void BA(const Seps& a, const Seps& b) {
     const unsigned char level_a[4] = {a.es, a.cs, a.st, a.rc};
-    const Direction d("UNB+UNOB", true, b.es, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
+    Direction d("UNB+UNOB", true, b.es, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
+    d.release = Direction::ADD_RC;
+    d.rc = a.rc;
     transliterate(d, [&](int c, bool header) {
         if (header) {
             CPUT('A');

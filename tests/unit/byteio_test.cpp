@@ -84,6 +84,7 @@ TEST(ByteInput, LineNumberAfterTransliteration) {
         if (i % 5 == 0) text += "A?+B";
         if (i % 7 == 0) text += "UNB+UNO";
         if (i % 11 == 0) text += "UNH+1'\n";
+        if (i % 13 == 0) text += "?\n";  // a released line feed is a line feed too
     }
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     std::string out;
