@@ -51,9 +51,15 @@ if [ "${#regressions[@]}" -gt 0 ]; then
 fi
 
 # A fixed number of executions from the seeds, in a scratch corpus so that
-# fuzz/seeds stays as committed.
+# fuzz/seeds stays as committed. Under -jobs libFuzzer writes its worker's
+# log (fuzz-0.log) into the current folder: run it in the scratch folder.
 echo "== fuzz smoke: $runs executions"
-"$fuzzer" "${limits[@]}" -artifact_prefix="$artifacts/" -seed=1 -runs="$runs" -jobs=1 -workers=1 \
-    -print_final_stats=1 "$work" fuzz/seeds >"$work/log" 2>&1 || fail
+repo=$(pwd)
+mkdir -p "$work/corpus" "$work/run"
+case $fuzzer in /*) ;; *) fuzzer=$repo/$fuzzer ;; esac
+case $artifacts in /*) ;; *) artifacts=$repo/$artifacts ;; esac
+(cd "$work/run" && "$fuzzer" "${limits[@]}" -artifact_prefix="$artifacts/" -seed=1 -runs="$runs" -jobs=1 -workers=1 \
+    -print_final_stats=1 "$work/corpus" "$repo/fuzz/seeds") >"$work/log" 2>&1 ||
+    { cat "$work/run/fuzz-0.log" >>"$work/log" 2>/dev/null; fail; }
 grep -E '^stat::(number_of_executed_units|peak_rss_mb)' "$work/log"
 echo "fuzz smoke: passed"
