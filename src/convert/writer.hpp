@@ -75,29 +75,29 @@ inline void cprintf_char(const Seps& s, char ch) {
     }
 }
 
-// A run of data characters (no separator, release character or NUL among them).
-inline void cprintf_data(const Seps& s, const char* p, std::size_t n) {
-    using namespace detail;
+namespace detail {
+// A run of data characters; SPARE: the text has at least 15 readable spare
+// bytes behind its n bytes.
+template <bool SPARE>
+inline void put_data(const Seps& s, const char* p, std::size_t n) {
     if (n == 0) return;
     if (!simple) {
         for (std::size_t i = 0; i < n; ++i) cprintf_char(s, p[i]);
         return;
     }
     release_held();
-    io::cput_block(p, n);
+    if constexpr (SPARE)
+        io::cput_text(p, n);
+    else
+        io::cput_block(p, n);
 }
+}  // namespace detail
+
+// A run of data characters (no separator, release character or NUL among them).
+inline void cprintf_data(const Seps& s, const char* p, std::size_t n) { detail::put_data<false>(s, p, n); }
 
 // The same for a text with at least 15 readable spare bytes behind its n bytes.
-inline void cprintf_text(const Seps& s, const char* p, std::size_t n) {
-    using namespace detail;
-    if (n == 0) return;
-    if (!simple) {
-        for (std::size_t i = 0; i < n; ++i) cprintf_char(s, p[i]);
-        return;
-    }
-    release_held();
-    io::cput_text(p, n);
-}
+inline void cprintf_text(const Seps& s, const char* p, std::size_t n) { detail::put_data<true>(s, p, n); }
 
 // A released pair: the release character and the character it releases.
 inline void cprintf_pair(const Seps& s, char rc, char c) {
