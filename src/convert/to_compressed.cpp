@@ -129,6 +129,19 @@ inline std::size_t zero_prefix(const char* text, std::size_t count, bool* zero) 
 #endif
 }
 
+// Zero suppression of a numeric text: *start is set past the '0', '-' and ' '
+// bytes it begins with; returns the byte written before text[*start, count):
+// '0' for a value of zeros, '-' for a value that began with a minus sign,
+// else 0.
+inline char zero_suppressed(const char* text, std::size_t count, std::size_t* start) {
+    bool zero = false;
+    std::size_t i = zero_prefix(text, count, &zero);
+    *start = i;
+    if (i == count && zero) return '0';
+    if (i > 0 && text[0] == '-') return '-';
+    return 0;
+}
+
 // prt_field, inline in the converter's loop; false when it wrote nothing.
 MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f) {
     const Seps& s = f.s;
@@ -136,18 +149,10 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
     if (type == 'N') {
         if (DOCNTNUM) cntnum += value_of(text, count);
-        bool minus = count > 0 && text[0] == '-';
-        bool zero = false;
-        std::size_t i = zero_prefix(text, count, &zero);
-        std::memset(text, ' ', i);
-        start = i;
-        if (i == count && zero) {
-            text[count - 1] = '0';
-            start = count - 1;
-        } else if (i > 0 && minus) {
-            text[i - 1] = '-';
-            start = i - 1;
-        }
+        // In place: the suppressed bytes become blanks, the lead byte the last of them.
+        char lead = zero_suppressed(text, count, &start);
+        std::memset(text, ' ', start);
+        if (lead != 0) text[--start] = lead;
         if (start >= count && force) {
             if (count > 0) {
                 text[count - 1] = '1';
@@ -183,6 +188,30 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
         i = j + 1;
     }
     return true;
+}
+
+// The bytes a field takes in the fixed-width form (at most the field buffer).
+inline std::size_t field_width(const FieldSpec& f) {
+    std::size_t width = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
+    return width > FIELDSIZE - 1 ? FIELDSIZE - 1 : width;
+}
+
+// The fields from p to the end of the definition, when they fit in room
+// bytes and none is an "n" field (whose spaces are data): how many there are,
+// with their widths added up in *sum and the end of the definition in *end;
+// -1 otherwise.
+inline int empty_tail_fields(const char* p, std::size_t room, std::size_t* sum, const char** end) {
+    int fields = 0;
+    *sum = 0;
+    while (*p == '+' || *p == ':') {
+        FieldSpec f = field_spec(p);
+        *sum += field_width(f);
+        if (f.type == 'n' || *sum > room) return -1;  // a short line: the line feed rule applies
+        ++fields;
+        p = f.next;
+    }
+    *end = p;
+    return fields;
 }
 
 // The first byte at or after q (before e) that is not a space, or e.
@@ -221,18 +250,10 @@ int skip_empty_tail(const char* p, const unsigned char** ahead) {
         *ahead = r;
         return 0;
     }
-    std::size_t room = static_cast<std::size_t>(r - q), sum = 0;
-    int fields = 0;
-    while (*p == '+' || *p == ':') {
-        FieldSpec f = field_spec(p);
-        if (f.type == 'n') return 0;  // kept unchanged: its spaces are data
-        std::size_t width = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
-        if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
-        sum += width;
-        if (sum > room) return 0;  // a short line: the line feed rule applies
-        ++fields;
-        p = f.next;
-    }
+    std::size_t sum;
+    const char* end;
+    int fields = empty_tail_fields(p, static_cast<std::size_t>(r - q), &sum, &end);
+    if (fields <= 0) return 0;
     io::INBUF += static_cast<int>(sum);
     return fields;
 }
@@ -274,20 +295,14 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno) {
     const unsigned char* ahead = nullptr;  // a data byte known to lie further on the line
     while (*p == '+' || *p == ':') {
         FieldSpec fs = field_spec(p);
-        std::size_t width = fs.width > 0 ? static_cast<std::size_t>(fs.width) : 0;
-        if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
+        std::size_t width = field_width(fs);
         if (width > static_cast<std::size_t>(nl - q) || es + cs + 1 >= PENDING_MAX) break;
         // What the field comes to: lead (if not 0), then text[start, end).
         const char* text = reinterpret_cast<const char*>(q);
         std::size_t start = 0, end = width;
         char lead = 0;
         if (fs.type == 'N') {
-            bool zero = false;
-            start = zero_prefix(text, width, &zero);
-            if (start == width && zero)
-                lead = '0';
-            else if (start > 0 && text[0] == '-')
-                lead = '-';
+            lead = zero_suppressed(text, width, &start);
         } else if (fs.type != 'n') {
             end = without_trailing_spaces(text, width);
         }
@@ -316,25 +331,16 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno) {
             ahead = r;
             continue;
         }
-        std::size_t sum = 0;
-        int fields = 0;
-        const char* t = p;
-        while (*t == '+' || *t == ':') {
-            FieldSpec ts = field_spec(t);
-            std::size_t w = ts.width > 0 ? static_cast<std::size_t>(ts.width) : 0;
-            if (w > FIELDSIZE - 1) w = FIELDSIZE - 1;
-            sum += w;
-            if (ts.type == 'n' || sum > static_cast<std::size_t>(nl - q)) break;
-            ++fields;
-            t = ts.next;
-        }
-        if (*t == '+' || *t == ':') {
+        std::size_t sum;
+        const char* definition_end;
+        int fields = empty_tail_fields(p, static_cast<std::size_t>(nl - q), &sum, &definition_end);
+        if (fields < 0) {
             ahead = nl;  // no skipping on this line
             continue;
         }
         q += sum;
         *fieldno += fields;
-        p = t;
+        p = definition_end;
         break;
     }
     io::INBUF = static_cast<int>(q - io::FBUF);
@@ -371,14 +377,14 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         // of the input ends it for good.
         int line = io::LINENO;
         std::size_t count = 0;
-        std::size_t width = f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
-        if (width > FIELDSIZE - 1) width = FIELDSIZE - 1;
+        std::size_t width = field_width(f);
         // The field is shaped where it lies in the input buffer when it is
         // there whole; an empty one (which may be written "-") stays in field.
         char* text = field;
         if (!at_end && (text = io::field_in_place(width, &count)) == nullptr) {
             text = field;
-            count = io::read_field(field, width, &at_end);
+            bool eol;
+            count = io::read_upto_line_end(field, width, &eol, &at_end);
         }
         if (count == 0) text = field;
         cprintf_char(s, static_cast<char>(*p == '+' ? s.es : s.cs));

@@ -71,19 +71,8 @@ std::size_t read_upto_line_end(char* dst, std::size_t n, bool* eol, bool* eof) {
         std::size_t avail = static_cast<std::size_t>(BUFLEN - INBUF);
         if (k > avail) k = avail;
         const unsigned char* p = FBUF + INBUF;
-        const unsigned char* nl;
-        if (k < 16) {  // short fields: a plain loop beats the call
-            nl = nullptr;
-            for (std::size_t i = 0; i < k; ++i)
-                if (p[i] == '\n') {
-                    nl = p + i;
-                    break;
-                }
-        } else {
-            nl = static_cast<const unsigned char*>(std::memchr(p, '\n', k));
-        }
-        if (nl != nullptr) {
-            std::size_t m = static_cast<std::size_t>(nl - p);
+        std::size_t m = first_line_feed(p, k);
+        if (m < k) {
             std::memcpy(dst + count, p, m);
             INBUF += static_cast<int>(m + 1);
             ++LINENO;

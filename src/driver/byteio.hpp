@@ -219,29 +219,6 @@ inline char* field_in_place(std::size_t n, std::size_t* count) {
 // when the input ended first.
 std::size_t read_upto_line_end(char* dst, std::size_t n, bool* eol, bool* eof);
 
-// The same, inline when the n bytes are at hand in the input buffer.
-inline std::size_t read_field(char* dst, std::size_t n, bool* eof) {
-    if (n > static_cast<std::size_t>(BUFLEN - INBUF)) {
-        bool eol;
-        return read_upto_line_end(dst, n, &eol, eof);
-    }
-    const unsigned char* p = FBUF + INBUF;
-    std::size_t m = 0;
-    if (n < 16) {
-        while (m < n && p[m] != '\n') ++m;
-    } else {
-        const void* nl = std::memchr(p, '\n', n);
-        m = nl != nullptr ? static_cast<std::size_t>(static_cast<const unsigned char*>(nl) - p) : n;
-    }
-    std::memcpy(dst, p, m);
-    INBUF += static_cast<int>(m);
-    if (m < n) {  // the line feed: consumed, not stored
-        ++INBUF;
-        ++LINENO;
-    }
-    return m;
-}
-
 // Flush CBUF and the output stream; report a failed write (fatal).
 void finish_output();
 
