@@ -41,12 +41,6 @@ struct Direction {
     unsigned char from[3], to[3];
     unsigned char stop[6];  // unused places repeat stop[0]
     int nstop;              // the places in use
-    // What a stop byte that is no line feed and no "U" takes: in level A
-    // input the release character and the byte after it become that byte
-    // (DROP_RC); in level B input a level A separator or release character
-    // gets the release character before it (ADD_RC).
-    enum { DROP_RC, ADD_RC } release = DROP_RC;
-    unsigned char rc = 0;
     unsigned char table[256];
     bool plain[256];
 #if defined(__SSE2__)
@@ -254,8 +248,13 @@ std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char
 }
 
 // Map the run of plain bytes that follows in the input buffer straight into
-// the output buffer; returns how many bytes it took.
-std::size_t map_run(const Direction& d) {
+// the output buffer; returns how many bytes it took. A stop byte that is no
+// "U" and no line feed is a release (the release character in level A input,
+// a level A separator or release character in level B input): the header
+// pattern never matches it, so `emit` writes it here, as the byte-by-byte
+// path would, and the run goes on.
+template <class Emit>
+std::size_t map_run(const Direction& d, Emit& emit) {
     std::size_t total = 0;
     for (;;) {
         if (io::CLEN >= io::BUFSIZE - 1) io::CFLUSH();
@@ -278,25 +277,13 @@ std::size_t map_run(const Direction& d) {
         io::LINENO += lines;
         total += k;
         if (k == n) continue;
-        // A released byte needs no decision either (the header pattern never
-        // matches it): take it here and go on. Anything else ("U", a line
-        // feed under -R) goes back to the byte-by-byte path.
+        // The byte after it is in the buffer, so emit (which reads it in level
+        // A input) never meets the end of the input.
         unsigned char c = io::FBUF[io::INBUF];
-        if (c == 'U' || c == '\n') return total;
-        if (io::CLEN > io::BUFSIZE - 3) io::CFLUSH();
-        if (d.release == Direction::ADD_RC) {
-            io::CBUF[io::CLEN++] = d.rc;
-            io::CBUF[io::CLEN++] = c;
-            io::INBUF += 1;
-            total += 1;
-        } else {
-            if (c != d.rc || io::INBUF + 1 >= io::BUFLEN) return total;
-            unsigned char released = io::FBUF[io::INBUF + 1];
-            io::CBUF[io::CLEN++] = released;
-            if (released == '\n') ++io::LINENO;
-            io::INBUF += 2;
-            total += 2;
-        }
+        if (c == 'U' || c == '\n' || io::INBUF + 1 >= io::BUFLEN) return total;
+        io::FGETC();  // c itself
+        emit(c, false);
+        total += 1;
     }
 }
 
@@ -337,7 +324,7 @@ void transliterate(const Direction& d, Emit emit) {
             match = 0;
         if (!emit(c, match == 8)) return;
         // Outside the header pattern, plain bytes need no decision.
-        if ((match == 0 || match == 8) && map_run(d) > 0) match = 0;
+        if ((match == 0 || match == 8) && map_run(d, emit) > 0) match = 0;
         c = FGETC();
     }
 }
@@ -345,9 +332,7 @@ void transliterate(const Direction& d, Emit emit) {
 }  // namespace
 
 void AB(const Seps& a, const Seps& b) {
-    Direction d("UNB+UNOA", false, b.es, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
-    d.release = Direction::DROP_RC;
-    d.rc = a.rc;
+    const Direction d("UNB+UNOA", false, b.es, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
     transliterate(d, [&](int c, bool header) {
         if (header) {
             CPUT('B');
@@ -375,9 +360,7 @@ void AB(const Seps& a, const Seps& b) {
 
 void BA(const Seps& a, const Seps& b) {
     const unsigned char level_a[4] = {a.es, a.cs, a.st, a.rc};
-    Direction d("UNB+UNOB", true, b.es, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
-    d.release = Direction::ADD_RC;
-    d.rc = a.rc;
+    const Direction d("UNB+UNOB", true, b.es, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
     transliterate(d, [&](int c, bool header) {
         if (header) {
             CPUT('A');
