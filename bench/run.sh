@@ -286,7 +286,9 @@ calc() { awk "BEGIN { x = $1; printf \"%.${2:-2}f\", x }"; }
 ratio() { # ratio A B -> A/B, or n/a
     awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b + 0 == 0) print "n/a"; else printf "%.2f", a / b }'
 }
-mbps() { awk -v b="${INB[$1]}" -v t="${T[$1]}" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t; else print "n/a" }'; }
+mbps() { # mbps KEY [SECONDS]: MB/s of KEY's input, from its median time unless SECONDS is given
+    awk -v b="${INB[$1]}" -v t="${2:-${T[$1]}}" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t; else print "n/a" }'
+}
 
 echo
 echo "morvad benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo 2>/dev/null | sed 's/.*: //')"
@@ -304,14 +306,13 @@ echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b; 
 echo
 echo "ratios                                         median   fastest"
 row() { printf '  %-44s %6s %9s\n' "$1" "$2" "$3"; }
-mbps_min() { awk -v b="${INB[$1]}" -v t="${TMIN[$1]}" 'BEGIN { if (t > 0) printf "%.1f", b / 1e6 / t; else print "n/a" }'; }
 row "-ab time / tr time" "$(ratio "${T[-ab]}" "${T[tr]}")" "$(ratio "${TMIN[-ab]}" "${TMIN[tr]}")"
 row "-ba time / tr time" "$(ratio "${T[-ba]}" "${T[tr]}")" "$(ratio "${TMIN[-ba]}" "${TMIN[tr]}")"
 if [ $JS = 1 ]; then
     row "-au MB/s / ts-edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps ts-edifact)")" \
-        "$(ratio "$(mbps_min -au)" "$(mbps_min ts-edifact)")"
+        "$(ratio "$(mbps -au "${TMIN[-au]}")" "$(mbps ts-edifact "${TMIN[ts-edifact]}")")"
     row "-au MB/s / edifact MB/s" "$(ratio "$(mbps -au)" "$(mbps edifact)")" \
-        "$(ratio "$(mbps_min -au)" "$(mbps_min edifact)")"
+        "$(ratio "$(mbps -au "${TMIN[-au]}")" "$(mbps edifact "${TMIN[edifact]}")")"
 else
     row "-au MB/s / node parsers" "n/a" "(no node)"
 fi
