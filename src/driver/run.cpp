@@ -83,21 +83,25 @@ struct OpenFiles {
 };
 
 // The scanning loop: every three-byte window of the input goes to the tag lookup.
+// The two older bytes of the window live in locals and the window is built
+// afresh for each byte: shifting it in place made every byte wait for the
+// store of the one before (a wider load over a narrower store).
 void scan(const Seps& seps, const LineFlags& flags) {
-    char window[4] = {0, 0, 0, 0};
+    char w0 = 0, w1 = 0;
     for (;;) {
-        window[2] = static_cast<char>(io::FGETC());
+        char c = static_cast<char>(io::FGETC());
         if (io::FEOF()) break;
-        if (window[2] == ';') {
+        if (c == ';') {
             // A comment runs to the end of its line and never reaches the lookup.
             while (!io::FEOF()) {
-                window[2] = static_cast<char>(io::FGETC());
-                if (window[2] == '\n') break;
+                c = static_cast<char>(io::FGETC());
+                if (c == '\n') break;
             }
         }
+        char window[4] = {w0, w1, c, 0};
         directory::ifthenelse(window, seps, flags);
-        window[0] = window[1];
-        window[1] = window[2];
+        w0 = window[1];
+        w1 = window[2];
     }
     if (flags.direction) convert::cprintf_flush(seps);
 }
