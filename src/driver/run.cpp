@@ -87,8 +87,23 @@ struct OpenFiles {
 // afresh for each byte: shifting it in place made every byte wait for the
 // store of the one before (a wider load over a narrower store).
 void scan(const Seps& seps, const LineFlags& flags) {
+    auto letter = [](unsigned char b) { return static_cast<unsigned char>((b & 0xDF) - 'A') < 26; };
     char w0 = 0, w1 = 0;
     for (;;) {
+        // Behind a byte that is no letter (a segment's line feed), two windows
+        // hold that byte and cannot be a tag: when three letters follow in the
+        // buffer, they are taken at once. Letters are no line feed, no ";".
+        if (!letter(static_cast<unsigned char>(w1)) && io::BUFLEN - io::INBUF >= 3) {
+            const unsigned char* b = io::FBUF + io::INBUF;
+            if (letter(b[0]) && letter(b[1]) && letter(b[2])) {
+                io::INBUF += 3;
+                char window[4] = {static_cast<char>(b[0]), static_cast<char>(b[1]), static_cast<char>(b[2]), 0};
+                directory::ifthenelse(window, seps, flags);
+                w0 = window[1];
+                w1 = window[2];
+                continue;
+            }
+        }
         char c = static_cast<char>(io::FGETC());
         if (io::FEOF()) break;
         if (c == ';') {
