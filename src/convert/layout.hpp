@@ -26,14 +26,13 @@ inline const char* next_mark(const char* p) {
 }
 
 // The field whose "+" or ":" is at p: its type letter, its width, and the
-// mark that follows it (right behind the digits in a well-formed definition).
+// mark that follows it, right behind the digits: the build checks every
+// built-in definition for that shape.
 struct FieldSpec {
     char type;
     int width;
     const char* next;
 };
-
-inline bool is_mark(char c) { return c == '+' || c == ':' || c == '\'' || c == '\0'; }
 
 inline FieldSpec field_spec(const char* p) {
     FieldSpec f{p[1], 0, p + 2};
@@ -54,7 +53,6 @@ inline FieldSpec field_spec(const char* p) {
             }
         }
     }
-    if (!is_mark(*f.next)) f.next = next_mark(f.next);
     return f;
 }
 

@@ -1,6 +1,7 @@
 #include "convert/to_uncompressed.hpp"
 
 #include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,8 +46,12 @@ struct Stops {
 } stops;
 
 inline void stop_bytes(const Seps& s) {
-    if (stops.seps.es != s.es || stops.seps.cs != s.cs || stops.seps.st != s.st || stops.seps.rc != s.rc ||
-        !stops.is[static_cast<unsigned char>('\n')]) {
+    // Compared as one word: the set starts as all NUL, which no level has.
+    std::uint32_t want, have;
+    static_assert(sizeof want == sizeof s);
+    std::memcpy(&want, &s, sizeof want);
+    std::memcpy(&have, &stops.seps, sizeof have);
+    if (want != have) {
         std::memset(stops.is, 0, sizeof stops.is);
         stops.is[static_cast<unsigned char>('\n')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
         if (s.rc != 0) stops.is[s.rc] = 1;
@@ -229,6 +234,26 @@ MORVAD_NOINLINE void put_text(char type, int width, const char* text, std::size_
     }
 }
 
+// A text of n > 0 bytes as a field of width w, written at o in whole 16-byte
+// steps (CBUF has spare bytes behind its end, the text readable ones behind
+// its own); returns the end of the field.
+MORVAD_INLINE unsigned char* shape_text(unsigned char* o, char type, std::size_t w, const char* text, std::size_t n) {
+    if (!is_numeric(type)) {
+        io::copy_steps(o, text, n);
+        if (n < w) io::fill_steps(o + n, ' ', w - n);
+        return o + (n > w ? n : w);
+    }
+    std::size_t fill = n < w ? w - n : 0;
+    bool minus = text[0] == '-';
+    if (fill > 0) io::fill_steps(o, '0', fill);
+    io::copy_steps(o + fill, text, n);
+    if (minus) {  // the sign goes in front of the zeros
+        o[0] = '-';
+        if (fill > 0) o[fill] = '0';
+    }
+    return o + fill + n;
+}
+
 // Write one field of width w. The common cases go straight into the output
 // buffer in whole 16-byte steps (CBUF has spare bytes behind its end).
 MORVAD_INLINE void put_field(char type, int width, const Value& v) {
@@ -249,34 +274,27 @@ MORVAD_INLINE void put_field(char type, int width, const Value& v) {
         put_text(type, width, v.text, n);
         return;
     }
-    unsigned char* o = io::CBUF + io::CLEN;
-    if (!is_numeric(type)) {
-        io::copy_steps(o, v.text, n);
-        if (n < w) io::fill_steps(o + n, ' ', w - n);
-    } else {
-        std::size_t fill = n < w ? w - n : 0;
-        bool minus = v.text[0] == '-';
-        if (fill > 0) io::fill_steps(o, '0', fill);
-        io::copy_steps(o + fill, v.text, n);
-        if (minus) {  // the sign goes in front of the zeros
-            o[0] = '-';
-            if (fill > 0) o[fill] = '0';
-        }
+    io::CLEN = static_cast<int>(shape_text(io::CBUF + io::CLEN, type, w, v.text, n) - io::CBUF);
+}
+
+// The width of the absent fields from p on (see blank_fields); p is moved
+// past them and they are counted in fieldno.
+MORVAD_INLINE std::size_t absent_width(const char*& p, int& fieldno, bool components_only) {
+    std::size_t blanks = 0;
+    while (*p == ':' || (*p == '+' && !components_only)) {
+        FieldSpec f = field_spec(p);
+        blanks += static_cast<std::size_t>(f.width > 0 ? f.width : 0);
+        ++fieldno;
+        p = f.next;
     }
-    io::CLEN += static_cast<int>(len);
+    return blanks;
 }
 
 // Blanks, in one move, for the absent fields from p on: the further
 // components of this element, or with `components_only` false every field
 // left in the definition. Returns where the walk stopped.
 MORVAD_INLINE const char* blank_fields(Walk& k, const char* p, bool components_only) {
-    std::size_t blanks = 0;
-    while (*p == ':' || (*p == '+' && !components_only)) {
-        FieldSpec f = field_spec(p);
-        blanks += static_cast<std::size_t>(f.width > 0 ? f.width : 0);
-        ++k.fieldno;
-        p = f.next;
-    }
+    std::size_t blanks = absent_width(p, k.fieldno, components_only);
     cu_fieldno = k.fieldno;
     cput_fill(' ', blanks);
     return p;
@@ -354,6 +372,121 @@ MORVAD_INLINE void read_plus(Walk& k, const char* p) {
     }
 }
 
+// The cursors of walk_plain: held in locals and written back to INBUF and
+// CLEN around the slow paths (which use them) and at the end, because stores
+// into the output buffer would otherwise make the compiler reload the globals
+// for every field.
+struct Cursors {
+    const unsigned char* in;   // the byte after the current one (FBUF + INBUF)
+    const unsigned char* end;  // FBUF + BUFLEN
+    unsigned char* out;        // CBUF + CLEN
+    int c;                     // the current byte
+};
+
+inline constexpr std::size_t OUT_LAST = io::BUFSIZE - 1;  // CLEN stays below this
+
+// Blanks for n bytes of absent fields.
+MORVAD_INLINE void plain_blanks(Cursors& u, std::size_t n) {
+    if (n <= 1024 && u.out + n <= io::CBUF + OUT_LAST) {
+        io::fill_steps(u.out, ' ', n);
+        u.out += n;
+        return;
+    }
+    io::CLEN = static_cast<int>(u.out - io::CBUF);
+    cput_fill(' ', n);
+    u.out = io::CBUF + io::CLEN;
+}
+
+// The value after the separator u.c, written as a field of the given type and
+// width; u.c becomes the byte that ended it.
+MORVAD_INLINE void plain_value(const Walk& k, Cursors& u, char type, int width) {
+    const unsigned char* q = find_stop(k, u.in, u.end);
+    if (q < u.end && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
+        std::size_t n = static_cast<std::size_t>(q - u.in);
+        std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+        std::size_t len = n > w ? n : w;
+        const char* text = reinterpret_cast<const char*>(u.in);
+        if (len <= 1024 && u.out + len <= io::CBUF + OUT_LAST) {
+            if (n > 0) {
+                u.out = shape_text(u.out, type, w, text, n);
+            } else {
+                io::fill_steps(u.out, ' ', w);
+                u.out += w;
+            }
+        } else {
+            io::CLEN = static_cast<int>(u.out - io::CBUF);
+            spilled = false;
+            put_field(type, width, Value{text, n});
+            u.out = io::CBUF + io::CLEN;
+        }
+        u.c = *q;
+        u.in = q + 1;
+        return;
+    }
+    // Release characters, line feeds, the end of the input buffer.
+    io::INBUF = static_cast<int>(u.in - io::FBUF);
+    io::CLEN = static_cast<int>(u.out - io::CBUF);
+    spilled = false;
+    Value v = gather_bytes(k.s, true);
+    u.c = slow_c;
+    put_field(type, width, v);
+    u.in = io::FBUF + io::INBUF;
+    u.end = io::FBUF + io::BUFLEN;
+    u.out = io::CBUF + io::CLEN;
+}
+
+inline std::size_t width_of(const FieldSpec& f) { return static_cast<std::size_t>(f.width > 0 ? f.width : 0); }
+
+// The walk of read_plus and read_colon for a plain segment (see Walk), when
+// nothing else reads the values (no -num).
+MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
+    Cursors u{io::FBUF + io::INBUF, io::FBUF + io::BUFLEN, io::CBUF + io::CLEN, k.c};
+    int fieldno = k.fieldno;
+    const int es = k.s.es, cs = k.s.cs;
+    while (*p != '\'' && *p != '\0') {
+        if (*p == ':') {
+            io::CLEN = static_cast<int>(u.out - io::CBUF);
+            fatal("Can't have a colon here (line %d)!\n", io::LINENO);
+        }
+        // Once the segment has ended, every position left is absent.
+        if (u.c != es && u.c != cs) {
+            plain_blanks(u, absent_width(p, fieldno, false));
+            continue;
+        }
+        if (*p != '+') {
+            p = next_mark(p);
+            continue;
+        }
+        FieldSpec f = field_spec(p);
+        p = f.next;
+        if (u.c == es)
+            plain_value(k, u, f.type, f.width);
+        else
+            plain_blanks(u, width_of(f));
+        ++fieldno;
+        if (*p != ':') continue;
+        // Further components of the element.
+        if (u.c != cs) plain_blanks(u, absent_width(p, fieldno, true));
+        while (*p != '+' && *p != '\'') {
+            if (*p != ':') {
+                p = next_mark(p);
+                continue;
+            }
+            f = field_spec(p);
+            p = f.next;
+            if (u.c == cs)
+                plain_value(k, u, f.type, f.width);
+            else
+                plain_blanks(u, width_of(f));
+            ++fieldno;
+        }
+    }
+    io::INBUF = static_cast<int>(u.in - io::FBUF);
+    io::CLEN = static_cast<int>(u.out - io::CBUF);
+    k.c = u.c;
+    k.fieldno = cu_fieldno = fieldno;
+}
+
 }  // namespace
 
 int read_tag(const char* definition, const Seps& seps, const LineFlags& flags) {
@@ -387,7 +520,12 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
                         ? definition + 3
                         : std::strchr(definition, '+');
     k.c = next();
-    if (p != nullptr) read_plus(k, p + 1);
+    if (p != nullptr) {
+        if (k.plain && !DOCNTNUM)
+            walk_plain(k, p + 1);
+        else
+            read_plus(k, p + 1);
+    }
     int result = io::FGETC();
     if (at) CPUT('@');
     if (cr) CPUT('\r');
