@@ -259,23 +259,26 @@ int skip_empty_tail(const char* p, const unsigned char** ahead) {
 }
 
 // Write held separators, a lead byte (0 for none) and n bytes of text, which
-// lies in the input buffer.
-inline void put_plain(const Seps& s, int es, int cs, char lead, const char* text, std::size_t n) {
-    if (es + cs <= 16 && n <= 64 && io::CLEN + 96 <= io::BUFSIZE - 1) {
-        unsigned char* o = io::CBUF + io::CLEN;
+// lies in the input buffer, at *out (CBUF + CLEN, held by the caller).
+inline void put_plain(const Seps& s, int es, int cs, char lead, const char* text, std::size_t n,
+                      unsigned char** out) {
+    unsigned char* o = *out;
+    if (es + cs <= 16 && n <= 64 && o + 96 <= io::CBUF + (io::BUFSIZE - 1)) {
         io::fill_steps(o, s.es, static_cast<std::size_t>(es));
         o += es;
         io::fill_steps(o, s.cs, static_cast<std::size_t>(cs));
         o += cs;
         if (lead != 0) *o++ = static_cast<unsigned char>(lead);
         io::copy_steps(o, text, n);
-        io::CLEN = static_cast<int>(o + n - io::CBUF);
+        *out = o + n;
         return;
     }
+    io::CLEN = static_cast<int>(o - io::CBUF);
     io::cput_fill(s.es, static_cast<std::size_t>(es));
     io::cput_fill(s.cs, static_cast<std::size_t>(cs));
     if (lead != 0) io::CPUT(lead);
     io::cput_block(text, n);
+    *out = io::CBUF + io::CLEN;
 }
 
 // The fields from p on, for a line that lies whole in the input buffer, when
@@ -285,14 +288,18 @@ inline void put_plain(const Seps& s, int es, int cs, char lead, const char* text
 // separators right before it). Stops before a field that would reach the
 // line feed (where the line feed rule takes over) or that holds a byte to
 // release or leave out; the separators still held go to the writer. Returns
-// where it stopped.
-const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno) {
+// where it stopped. The output position and the field count are kept in
+// locals and stored at the end (stores into the output buffer would make
+// the compiler reload them for every field).
+const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     const Seps& s = f.s;
     const unsigned char* q = io::FBUF + io::INBUF;
     const auto* nl = static_cast<const unsigned char*>(std::memchr(q, '\n', static_cast<std::size_t>(io::BUFLEN - io::INBUF)));
     if (nl == nullptr) return p;
+    unsigned char* out = io::CBUF + io::CLEN;
+    int fieldno = *fieldno_out;
     int es = 0, cs = 0;                    // held: es element separators, then cs component separators
-    const unsigned char* ahead = nullptr;  // a data byte known to lie further on the line
+    const unsigned char* ahead = nullptr;  // a data byte known to lie further on the line, spaces before it
     while (*p == '+' || *p == ':') {
         FieldSpec fs = field_spec(p);
         std::size_t width = field_width(fs);
@@ -301,7 +308,9 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno) {
         const char* text = reinterpret_cast<const char*>(q);
         std::size_t start = 0, end = width;
         char lead = 0;
-        if (fs.type == 'N') {
+        if (fs.type != 'n' && q + width <= ahead) {
+            end = 0;  // spaces only: empty as an "A" or "N" field
+        } else if (fs.type == 'N') {
             lead = zero_suppressed(text, width, &start);
         } else if (fs.type != 'n') {
             end = without_trailing_spaces(text, width);
@@ -316,10 +325,10 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno) {
             ++cs;
         }
         q += width;
-        ++*fieldno;
+        ++fieldno;
         p = fs.next;
         if (!empty) {
-            put_plain(s, es, cs, lead, text + start, end - start);
+            put_plain(s, es, cs, lead, text + start, end - start, &out);
             es = cs = 0;
             continue;
         }
@@ -339,11 +348,13 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno) {
             continue;
         }
         q += sum;
-        *fieldno += fields;
+        fieldno += fields;
         p = definition_end;
         break;
     }
     io::INBUF = static_cast<int>(q - io::FBUF);
+    io::CLEN = static_cast<int>(out - io::CBUF);
+    *fieldno_out = fieldno;
     for (; es > 0; --es) detail::hold(s, s.es);
     for (; cs > 0; --cs) detail::hold(s, s.cs);
     return p;
@@ -360,8 +371,9 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool at_end = false;
 
     const FieldSeps seps(s);
-    char tag[32] = {definition[0], definition[1], definition[2]};
-    put_field(tag, 'A', 3, seps);
+    // The tag: three upper-case letters (the build checks every definition),
+    // so as a field it has nothing to trim or release.
+    cprintf_data(s, definition, 3);
 
     // Empty fields at the end of the line may be skipped unless -f writes
     // them, the header hook or the total needs them, or the writer holds more
