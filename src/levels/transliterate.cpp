@@ -125,6 +125,16 @@ private:
     std::size_t start_ = 0;  // where that match began
 };
 
+// The stop bytes of a step (a bit each, u the "U" among them, next_n the
+// bytes followed by "N") that the mapper must see. A "U" followed by a byte
+// that is neither "N" nor a stop byte starts a partial match that the next
+// byte breaks at once, and nothing after that byte depends on it: it is left
+// out. The last lane's next byte may lie past the block, so it always counts.
+inline unsigned worth_passing(unsigned mask, unsigned u, unsigned next_n, int last) {
+    unsigned keep = u & (next_n | (mask >> 1) | (1u << last));
+    return (mask & ~u) | keep;
+}
+
 #if defined(__SSE2__)
 // The line feeds counted lane by lane in `count`.
 inline int lane_sum(__m128i count) {
@@ -146,7 +156,11 @@ MORVAD_TARGET_AVX2 inline int lane_sum(__m256i count) {
 // the first byte not taken. Returns false when the mapper stopped (at *end).
 template <int N>
 MORVAD_TARGET_AVX2 bool map_steps32(const Direction& d, Mapper& mapper, const unsigned char* in, unsigned char* out,
-                                    std::size_t n, std::size_t& k, int& lines, std::size_t* end) {
+                                    std::size_t n, std::size_t& k_out, int& lines_out, std::size_t* end) {
+    // The position and the count live in registers (the stores into out
+    // could alias the references), written back on the way out.
+    std::size_t k = k_out;
+    int lines = 0;
     __m256i stop[N], from[3], delta[3];
     for (int i = 0; i < N; ++i) stop[i] = _mm256_set1_epi8(static_cast<char>(d.stop[i]));
     for (int i = 0; i < 3; ++i) {
@@ -154,6 +168,7 @@ MORVAD_TARGET_AVX2 bool map_steps32(const Direction& d, Mapper& mapper, const un
         delta[i] = _mm256_set1_epi8(static_cast<char>(d.from[i] - d.to[i]));
     }
     const __m256i nl = _mm256_set1_epi8('\n');
+    const __m256i u = _mm256_set1_epi8('U'), un = _mm256_set1_epi8('N');
     __m256i count = _mm256_setzero_si256();
     int steps = 0;
     for (; k + 32 <= n; k += 32) {
@@ -170,19 +185,26 @@ MORVAD_TARGET_AVX2 bool map_steps32(const Direction& d, Mapper& mapper, const un
             count = _mm256_setzero_si256();
             steps = 0;
         }
-        for (unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+        unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+        if (mask != 0) mask = worth_passing(mask, static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, u))),
+                                            static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
+                                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 1)), un))),
+                                            31);
+        for (; mask != 0; mask &= mask - 1) {
             std::size_t p = k + static_cast<unsigned>(std::countr_zero(mask));
             if (!mapper.pass(p, end)) {
                 // The step's line feeds from *end on are not taken (none
                 // lies before k: a partial match holds none).
                 unsigned lf = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, nl)));
                 std::size_t from_end = *end > k ? *end - k : 0;
-                lines += lane_sum(count) - std::popcount(lf >> from_end);
+                lines_out += lines + lane_sum(count) - std::popcount(lf >> from_end);
+                k_out = k;
                 return false;
             }
         }
     }
-    lines += lane_sum(count);
+    lines_out += lines + lane_sum(count);
+    k_out = k;
     return true;
 }
 #endif
@@ -208,6 +230,7 @@ std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char
         delta[i] = d.vdelta[i];
     }
     const __m128i nl = _mm_set1_epi8('\n');
+    const __m128i u = _mm_set1_epi8('U'), un = _mm_set1_epi8('N');
     __m128i count = _mm_setzero_si128();
     int steps = 0;
     for (; k + 16 <= n; k += 16) {
@@ -223,7 +246,12 @@ std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char
             count = _mm_setzero_si128();
             steps = 0;
         }
-        for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1) {
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+        if (mask != 0) mask = worth_passing(mask, static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, u))),
+                                            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                                                _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 1)), un))),
+                                            15);
+        for (; mask != 0; mask &= mask - 1) {
             std::size_t p = k + static_cast<unsigned>(std::countr_zero(mask));
             if (!mapper.pass(p, &end)) {
                 unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
