@@ -381,9 +381,43 @@ struct Cursors {
     const unsigned char* end;  // FBUF + BUFLEN
     unsigned char* out;        // CBUF + CLEN
     int c;                     // the current byte
+#if defined(__SSE2__)
+    // The 64 input bytes from base on, a bit each: the separators and
+    // terminators not yet taken (none: look again from in), and the bytes
+    // that need the byte-wise path (release character, line feed, past the
+    // end of the buffer). No bit of either lies below in.
+    const unsigned char* base;
+    std::uint64_t seps, others;
+#endif
 };
 
 inline constexpr std::size_t OUT_LAST = io::BUFSIZE - 1;  // CLEN stays below this
+
+#if defined(__SSE2__)
+// Classify the 64 bytes from u.in on (FBUF has 64 spare bytes behind its end).
+// Each value then ends at the lowest bit of seps: taking them one after the
+// other is a chain of bit operations, not of loads and compares.
+MORVAD_INLINE void look_ahead(const Walk& k, Cursors& u) {
+    std::uint64_t seps = 0, others = 0;
+    for (int i = 0; i < 4; ++i) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.in + 16 * i));
+        __m128i sep = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, k.es), _mm_cmpeq_epi8(v, k.cs)),
+                                   _mm_cmpeq_epi8(v, k.st));
+        __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), _mm_cmpeq_epi8(v, k.nl));
+        seps |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sep))) << (16 * i);
+        others |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(other))) << (16 * i);
+    }
+    std::size_t valid = static_cast<std::size_t>(u.end - u.in);
+    if (valid < 64) {
+        std::uint64_t inside = (std::uint64_t{1} << valid) - 1;
+        seps &= inside;
+        others |= ~inside;
+    }
+    u.base = u.in;
+    u.seps = seps;
+    u.others = others;
+}
+#endif
 
 // Blanks for n bytes of absent fields.
 MORVAD_INLINE void plain_blanks(Cursors& u, std::size_t n) {
@@ -397,11 +431,32 @@ MORVAD_INLINE void plain_blanks(Cursors& u, std::size_t n) {
     u.out = io::CBUF + io::CLEN;
 }
 
+// The end of the value that starts at u.in when it lies in the input buffer
+// with no byte for the byte-wise path in it: the separator or terminator
+// after it. Else null.
+MORVAD_INLINE const unsigned char* value_end(const Walk& k, Cursors& u) {
+#if defined(__SSE2__)
+    if (u.seps == 0) look_ahead(k, u);
+    if (u.seps != 0) {
+        unsigned at = static_cast<unsigned>(std::countr_zero(u.seps));
+        if ((u.others & ((std::uint64_t{1} << at) - 1)) == 0) {
+            u.seps &= u.seps - 1;
+            return u.base + at;
+        }
+    }
+    // A longer value, or one for the byte-wise path: look again after it.
+    u.seps = 0;
+#endif
+    const unsigned char* q = find_stop(k, u.in, u.end);
+    if (q < u.end && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) return q;
+    return nullptr;
+}
+
 // The value after the separator u.c, written as a field of the given type and
 // width; u.c becomes the byte that ended it.
 MORVAD_INLINE void plain_value(const Walk& k, Cursors& u, char type, int width) {
-    const unsigned char* q = find_stop(k, u.in, u.end);
-    if (q < u.end && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
+    const unsigned char* q = value_end(k, u);
+    if (q != nullptr) {
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
         std::size_t len = n > w ? n : w;
@@ -440,7 +495,15 @@ inline std::size_t width_of(const FieldSpec& f) { return static_cast<std::size_t
 // The walk of read_plus and read_colon for a plain segment (see Walk), when
 // nothing else reads the values (no -num).
 MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
-    Cursors u{io::FBUF + io::INBUF, io::FBUF + io::BUFLEN, io::CBUF + io::CLEN, k.c};
+    Cursors u;
+    u.in = io::FBUF + io::INBUF;
+    u.end = io::FBUF + io::BUFLEN;
+    u.out = io::CBUF + io::CLEN;
+    u.c = k.c;
+#if defined(__SSE2__)
+    u.base = u.in;
+    u.seps = u.others = 0;
+#endif
     int fieldno = k.fieldno;
     const int es = k.s.es, cs = k.s.cs;
     while (*p != '\'' && *p != '\0') {
