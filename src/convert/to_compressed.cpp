@@ -41,6 +41,17 @@ struct FieldSeps {
     }
 };
 
+// The FieldSeps of the separator set last used, made again when it changes.
+inline const FieldSeps& field_seps(const Seps& s) {
+    static FieldSeps last(Seps{0, 0, 0, 0});  // no level has this set
+    std::uint32_t want, have;
+    static_assert(sizeof want == sizeof s);
+    std::memcpy(&want, &s, sizeof want);
+    std::memcpy(&have, &last.s, sizeof have);
+    if (want != have) last = FieldSeps(s);
+    return last;
+}
+
 // The index of the first byte in text[i, count) that cannot be copied as it
 // stands (a separator, the release character or NUL), or count.
 inline std::size_t first_special(const char* text, std::size_t i, std::size_t count, const FieldSeps& f) {
@@ -260,14 +271,24 @@ int skip_empty_tail(const char* p, const unsigned char** ahead) {
 
 // Write held separators, a lead byte (0 for none) and n bytes of text, which
 // lies in the input buffer, at *out (CBUF + CLEN, held by the caller).
-inline void put_plain(const Seps& s, int es, int cs, char lead, const char* text, std::size_t n,
+inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char* text, std::size_t n,
                       unsigned char** out) {
+    const Seps& s = f.s;
     unsigned char* o = *out;
     if (es + cs <= 16 && n <= 64 && o + 96 <= io::CBUF + (io::BUFSIZE - 1)) {
+#if defined(__SSE2__)
+        // Sixteen of each separator, in one store each; the next write
+        // covers what lies past the count.
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), f.es);
+        o += es;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), f.cs);
+        o += cs;
+#else
         io::fill_steps(o, s.es, static_cast<std::size_t>(es));
         o += es;
         io::fill_steps(o, s.cs, static_cast<std::size_t>(cs));
         o += cs;
+#endif
         if (lead != 0) *o++ = static_cast<unsigned char>(lead);
         io::copy_steps(o, text, n);
         *out = o + n;
@@ -328,7 +349,7 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
         ++fieldno;
         p = fs.next;
         if (!empty) {
-            put_plain(s, es, cs, lead, text + start, end - start, &out);
+            put_plain(f, es, cs, lead, text + start, end - start, &out);
             es = cs = 0;
             continue;
         }
@@ -370,7 +391,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool count_segment = std::strncmp(definition, "CNT", 3) == 0;
     bool at_end = false;
 
-    const FieldSeps seps(s);
+    const FieldSeps& seps = field_seps(s);
     // The tag: three upper-case letters (the build checks every definition),
     // so as a field it has nothing to trim or release.
     cprintf_data(s, definition, 3);
