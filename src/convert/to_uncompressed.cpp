@@ -33,16 +33,21 @@ inline int next() {
     return io::FEOF() ? END : c;
 }
 
+// Stop bytes, sixteen lanes each: the separators, the release character (NUL
+// lanes without one, which the byte-wise path then takes as data) and line
+// feed.
+struct StopVecs {
+#if defined(__SSE2__)
+    __m128i es, cs, st, rc, nl;
+#endif
+};
+
 // The bytes that end or interrupt a run of plain value bytes, for the
 // separator set last used: the separators, the release character, line feed.
 struct Stops {
     Seps seps{0, 0, 0, 0};
     io::ByteClass is = {};
-#if defined(__SSE2__)
-    // The same bytes, sixteen lanes each. Without a release character the
-    // rc lanes stop at NUL bytes, which the byte-wise path then takes as data.
-    __m128i es, cs, st, rc, nl;
-#endif
+    StopVecs v;  // the same bytes, sixteen lanes each
 } stops;
 
 inline void stop_bytes(const Seps& s) {
@@ -57,11 +62,11 @@ inline void stop_bytes(const Seps& s) {
         if (s.rc != 0) stops.is[s.rc] = 1;
         stops.seps = s;
 #if defined(__SSE2__)
-        stops.es = _mm_set1_epi8(static_cast<char>(s.es));
-        stops.cs = _mm_set1_epi8(static_cast<char>(s.cs));
-        stops.st = _mm_set1_epi8(static_cast<char>(s.st));
-        stops.rc = _mm_set1_epi8(static_cast<char>(s.rc));
-        stops.nl = _mm_set1_epi8('\n');
+        stops.v.es = _mm_set1_epi8(static_cast<char>(s.es));
+        stops.v.cs = _mm_set1_epi8(static_cast<char>(s.cs));
+        stops.v.st = _mm_set1_epi8(static_cast<char>(s.st));
+        stops.v.rc = _mm_set1_epi8(static_cast<char>(s.rc));
+        stops.v.nl = _mm_set1_epi8('\n');
 #endif
     }
 }
@@ -76,15 +81,13 @@ struct Walk {
     bool plain;   // absent fields are blanks and nothing else
     bool header;  // a tracked message header: fields 3 and 4 go to the hook
     bool totals;  // a count segment under -num
-#if defined(__SSE2__)
-    __m128i es, cs, st, rc, nl;  // the stop bytes, sixteen lanes each
-#endif
+    StopVecs v;  // the stop bytes (a copy of stops.v, kept in registers)
 };
 
+#if defined(__SSE2__)
 // The first stop byte at or after q, or e when there is none before e.
 // Reads whole 16-byte steps: FBUF has spare bytes behind its end.
-MORVAD_INLINE const unsigned char* find_stop(const Walk& k, const unsigned char* q, const unsigned char* e) {
-#if defined(__SSE2__)
+MORVAD_INLINE const unsigned char* find_stop(const StopVecs& k, const unsigned char* q, const unsigned char* e) {
     for (; q < e; q += 16) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         __m128i hit = _mm_or_si128(
@@ -97,11 +100,17 @@ MORVAD_INLINE const unsigned char* find_stop(const Walk& k, const unsigned char*
         }
     }
     return e;
+}
+
 #else
-    (void)k;
+MORVAD_INLINE const unsigned char* find_stop(const StopVecs&, const unsigned char* q, const unsigned char* e) {
     while (q < e && !stops.is[*q]) ++q;
     return q;
+}
 #endif
+
+MORVAD_INLINE const unsigned char* find_stop(const Walk& k, const unsigned char* q, const unsigned char* e) {
+    return find_stop(k.v, q, e);
 }
 
 // A position's value: absent (text null), empty (n is 0) or its text, which
@@ -397,7 +406,7 @@ inline constexpr std::size_t OUT_LAST = io::BUFSIZE - 1;  // CLEN stays below th
 // Classify the 64 bytes from u.in on (FBUF has 64 spare bytes behind its end).
 // Each value then ends at the lowest bit of seps: taking them one after the
 // other is a chain of bit operations, not of loads and compares.
-MORVAD_INLINE void look_ahead(const Walk& k, Cursors& u) {
+MORVAD_INLINE void look_ahead(const StopVecs& k, Cursors& u) {
     std::uint64_t seps = 0, others = 0;
     for (int i = 0; i < 4; ++i) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.in + 16 * i));
@@ -434,9 +443,9 @@ MORVAD_INLINE void plain_blanks(Cursors& u, std::size_t n) {
 // The end of the value that starts at u.in when it lies in the input buffer
 // with no byte for the byte-wise path in it: the separator or terminator
 // after it. Else null.
-MORVAD_INLINE const unsigned char* value_end(const Walk& k, Cursors& u) {
+MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, Cursors& u) {
 #if defined(__SSE2__)
-    if (u.seps == 0) look_ahead(k, u);
+    if (u.seps == 0) look_ahead(v, u);
     if (u.seps != 0) {
         unsigned at = static_cast<unsigned>(std::countr_zero(u.seps));
         if ((u.others & ((std::uint64_t{1} << at) - 1)) == 0) {
@@ -447,15 +456,15 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, Cursors& u) {
     // A longer value, or one for the byte-wise path: look again after it.
     u.seps = 0;
 #endif
-    const unsigned char* q = find_stop(k, u.in, u.end);
+    const unsigned char* q = find_stop(v, u.in, u.end);
     if (q < u.end && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) return q;
     return nullptr;
 }
 
 // The value after the separator u.c, written as a field of the given type and
 // width; u.c becomes the byte that ended it.
-MORVAD_INLINE void plain_value(const Walk& k, Cursors& u, char type, int width) {
-    const unsigned char* q = value_end(k, u);
+MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, char type, int width) {
+    const unsigned char* q = value_end(k, vecs, u);
     if (q != nullptr) {
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
@@ -495,6 +504,7 @@ inline std::size_t width_of(const FieldSpec& f) { return static_cast<std::size_t
 // The walk of read_plus and read_colon for a plain segment (see Walk), when
 // nothing else reads the values (no -num).
 MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
+    const StopVecs vecs = stops.v;
     Cursors u;
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
@@ -523,7 +533,7 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
         FieldSpec f = field_spec(p);
         p = f.next;
         if (u.c == es)
-            plain_value(k, u, f.type, f.width);
+            plain_value(k, vecs, u, f.type, f.width);
         else
             plain_blanks(u, width_of(f));
         ++fieldno;
@@ -538,7 +548,7 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
             f = field_spec(p);
             p = f.next;
             if (u.c == cs)
-                plain_value(k, u, f.type, f.width);
+                plain_value(k, vecs, u, f.type, f.width);
             else
                 plain_blanks(u, width_of(f));
             ++fieldno;
@@ -568,26 +578,16 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     k.header = directory::inUNH != 0;
     k.totals = DOCNTNUM && INCNTNUM;
     k.plain = !force && UNCOMPRESSED_ZERO == ' ' && !k.totals && !k.header;
-#if defined(__SSE2__)
-    k.es = stops.es;
-    k.cs = stops.cs;
-    k.st = stops.st;
-    k.rc = stops.rc;
-    k.nl = stops.nl;
-#endif
     cput_block(definition, 3);
-    // The first "+": right behind the tag in every well-formed definition.
-    auto plain_letter = [](char ch) { return ch != '+' && ch != '\0'; };
-    const char* p = plain_letter(definition[0]) && plain_letter(definition[1]) && plain_letter(definition[2]) &&
-                            definition[3] == '+'
-                        ? definition + 3
-                        : std::strchr(definition, '+');
     k.c = next();
-    if (p != nullptr) {
-        if (k.plain && !DOCNTNUM)
-            walk_plain(k, p + 1);
-        else
-            read_plus(k, p + 1);
+    // The fields begin behind the tag and its "+" (the build checks every
+    // definition for that shape).
+    const char* p = definition + 4;
+    if (k.plain && !DOCNTNUM) {
+        walk_plain(k, p);
+    } else {
+        k.v = stops.v;
+        read_plus(k, p);
     }
     int result = io::FGETC();
     if (at) CPUT('@');
