@@ -428,8 +428,38 @@ MORVAD_INLINE void look_ahead(const StopVecs& k, Cursors& u) {
 }
 #endif
 
+#if defined(__SSE2__)
+// A text of n <= 32 bytes padded with spaces to w <= 32, written at o as 32
+// bytes in two stores, the lanes from n on taking spaces: no branch on either
+// length (they vary from field to field and defeat prediction). The text has
+// readable bytes behind it (FBUF's spare bytes), CBUF room for the stores.
+MORVAD_INLINE unsigned char* padded_32(unsigned char* o, const char* text, std::size_t n, std::size_t w) {
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const __m128i sp = _mm_set1_epi8(' ');
+    const __m128i count = _mm_set1_epi8(static_cast<char>(n));
+    __m128i keep0 = _mm_cmplt_epi8(lanes, count);
+    __m128i keep1 = _mm_cmplt_epi8(_mm_add_epi8(lanes, _mm_set1_epi8(16)), count);
+    __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 16));
+    v0 = _mm_or_si128(_mm_and_si128(keep0, v0), _mm_andnot_si128(keep0, sp));
+    v1 = _mm_or_si128(_mm_and_si128(keep1, v1), _mm_andnot_si128(keep1, sp));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v0);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 16), v1);
+    return o + (n > w ? n : w);
+}
+#endif
+
 // Blanks for n bytes of absent fields.
 MORVAD_INLINE void plain_blanks(Cursors& u, std::size_t n) {
+#if defined(__SSE2__)
+    if (n <= 32 && u.out + 32 <= io::CBUF + OUT_LAST) {  // two stores, no branch on n
+        const __m128i sp = _mm_set1_epi8(' ');
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u.out), sp);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(u.out + 16), sp);
+        u.out += n;
+        return;
+    }
+#endif
     if (n <= 1024 && u.out + n <= io::CBUF + OUT_LAST) {
         io::fill_steps(u.out, ' ', n);
         u.out += n;
@@ -470,6 +500,11 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
         std::size_t len = n > w ? n : w;
         const char* text = reinterpret_cast<const char*>(u.in);
+#if defined(__SSE2__)
+        if (len <= 32 && !is_numeric(type) && u.out + 32 <= io::CBUF + OUT_LAST) {
+            u.out = padded_32(u.out, text, n, w);
+        } else
+#endif
         if (len <= 1024 && u.out + len <= io::CBUF + OUT_LAST) {
             if (n > 0) {
                 u.out = shape_text(u.out, type, w, text, n);
