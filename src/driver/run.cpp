@@ -57,6 +57,11 @@ constexpr const char USAGE[] =
 // The stream buffer of standard output, installed once per process.
 char stdout_buffer[io::BUFSIZE];
 bool stdout_buffered = false;
+// The stream buffer of a named output file, for the one invocation that has
+// the file open. (Without a buffer of its own, setvbuf may keep the size the
+// C library picks: glibc uses the file's block size, 4096 on most file
+// systems, and then writes every chunk in two system calls.)
+char file_buffer[io::BUFSIZE];
 
 void reset_all(const Environment& env) {
     ERR = env.err;
@@ -270,7 +275,7 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
     if (sink.file == stdout && !stdout_buffered) {
         stdout_buffered = std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer) == 0;
     } else if (sink.file != nullptr && sink.file == files.out) {
-        std::setvbuf(files.out, nullptr, _IOFBF, io::BUFSIZE);
+        std::setvbuf(files.out, file_buffer, _IOFBF, sizeof file_buffer);
     }
     io::reset(src, sink);
 
