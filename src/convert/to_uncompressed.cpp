@@ -286,13 +286,16 @@ MORVAD_INLINE void put_field(char type, int width, const Value& v) {
     io::CLEN = static_cast<int>(shape_text(io::CBUF + io::CLEN, type, w, v.text, n) - io::CBUF);
 }
 
+// A field's width, negative ones taken as none.
+inline std::size_t width_of(const FieldSpec& f) { return static_cast<std::size_t>(f.width > 0 ? f.width : 0); }
+
 // The width of the absent fields from p on (see blank_fields); p is moved
 // past them and they are counted in fieldno.
 MORVAD_INLINE std::size_t absent_width(const char*& p, int& fieldno, bool components_only) {
     std::size_t blanks = 0;
     while (*p == ':' || (*p == '+' && !components_only)) {
         FieldSpec f = field_spec(p);
-        blanks += static_cast<std::size_t>(f.width > 0 ? f.width : 0);
+        blanks += width_of(f);
         ++fieldno;
         p = f.next;
     }
@@ -335,28 +338,21 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
 }
 
-// Further components of the current element; p is at ":" or "+".
-MORVAD_INLINE const char* read_colon(Walk& k, const char* p) {
-    if (k.c != k.s.cs && k.plain) p = blank_fields(k, p, true);
-    while (*p != '+' && *p != '\'') {
-        if (*p != ':') {
-            p = next_mark(p);
-            continue;
-        }
-        FieldSpec f = field_spec(p);
-        p = f.next;
-        component(k, f);
-    }
-    return p;
-}
+// A ":" where an element must begin.
+[[noreturn]] MORVAD_NOINLINE void colon_fatal() { fatal("Can't have a colon here (line %d)!\n", io::LINENO); }
 
-// The elements of the segment; p is at the "+" of the first element.
-MORVAD_INLINE void read_plus(Walk& k, const char* p) {
+// The walk over a segment's definition from the "+" of its first element,
+// the same whichever way the fields are converted: `steps` says what an
+// element's first field and a further component come to, whether the segment
+// (or the element) has ended, so that the positions left are absent, and
+// writes such a run of absent positions (returning where it stopped).
+template <class Steps>
+MORVAD_INLINE void walk_fields(const char* p, Steps& steps) {
     while (*p != '\'' && *p != '\0') {
-        if (*p == ':') fatal("Can't have a colon here (line %d)!\n", io::LINENO);
+        if (*p == ':') steps.colon_here();
         // Once the segment has ended, every position left is absent.
-        if (k.c != k.s.es && k.c != k.s.cs && k.plain) {
-            p = blank_fields(k, p, false);
+        if (steps.segment_ended()) {
+            p = steps.absent(p, false);
             continue;
         }
         if (*p != '+') {
@@ -365,6 +361,32 @@ MORVAD_INLINE void read_plus(Walk& k, const char* p) {
         }
         FieldSpec f = field_spec(p);
         p = f.next;
+        steps.element(f);
+        if (*p != ':') continue;
+        // Further components of the element.
+        if (steps.element_ended()) p = steps.absent(p, true);
+        while (*p != '+' && *p != '\'') {
+            if (*p != ':') {
+                p = next_mark(p);
+                continue;
+            }
+            f = field_spec(p);
+            p = f.next;
+            steps.component(f);
+        }
+    }
+}
+
+// The steps of the general walk: -f, -0, -num, the header hook.
+struct GeneralSteps {
+    Walk& k;
+
+    MORVAD_INLINE void colon_here() { colon_fatal(); }
+    MORVAD_INLINE bool segment_ended() const { return k.c != k.s.es && k.c != k.s.cs && k.plain; }
+    MORVAD_INLINE bool element_ended() const { return k.c != k.s.cs && k.plain; }
+    MORVAD_INLINE const char* absent(const char* p, bool components_only) { return blank_fields(k, p, components_only); }
+
+    MORVAD_INLINE void element(const FieldSpec& f) {
         if (k.header) field[0] = '\0';
         Value v = ABSENT;
         spilled = false;
@@ -377,9 +399,10 @@ MORVAD_INLINE void read_plus(Walk& k, const char* p) {
                 cntnum += 1;
         }
         cu_fieldno = ++k.fieldno;
-        if (*p == ':') p = read_colon(k, p);
     }
-}
+
+    MORVAD_INLINE void component(const FieldSpec& f) { convert::component(k, f); }
+};
 
 // The cursors of walk_plain: held in locals and written back to INBUF and
 // CLEN around the slow paths (which use them) and at the end, because stores
@@ -534,13 +557,40 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
     u.out = io::CBUF + io::CLEN;
 }
 
-inline std::size_t width_of(const FieldSpec& f) { return static_cast<std::size_t>(f.width > 0 ? f.width : 0); }
-
-// The walk of read_plus and read_colon for a plain segment (see Walk), when
-// nothing else reads the values (no -num).
-MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
-    const StopVecs vecs = stops.v;
+// The steps of the walk for a plain segment (see Walk), when nothing else
+// reads the values (no -num): the input and output positions in Cursors.
+struct PlainSteps {
+    const Walk& k;
+    StopVecs vecs;
     Cursors u;
+    int fieldno;
+
+    MORVAD_INLINE void colon_here() {
+        io::CLEN = static_cast<int>(u.out - io::CBUF);
+        colon_fatal();
+    }
+    MORVAD_INLINE bool segment_ended() const { return u.c != k.s.es && u.c != k.s.cs; }
+    MORVAD_INLINE bool element_ended() const { return u.c != k.s.cs; }
+    MORVAD_INLINE const char* absent(const char* p, bool components_only) {
+        plain_blanks(u, absent_width(p, fieldno, components_only));
+        return p;
+    }
+    // A field that is present after the separator `sep`, else absent.
+    MORVAD_INLINE void field_after(int sep, const FieldSpec& f) {
+        if (u.c == sep)
+            plain_value(k, vecs, u, f.type, f.width);
+        else
+            plain_blanks(u, width_of(f));
+        ++fieldno;
+    }
+    MORVAD_INLINE void element(const FieldSpec& f) { field_after(k.s.es, f); }
+    MORVAD_INLINE void component(const FieldSpec& f) { field_after(k.s.cs, f); }
+};
+
+// The walk for a plain segment, from the "+" of its first element.
+MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
+    PlainSteps steps{k, stops.v, {}, k.fieldno};
+    Cursors& u = steps.u;
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
     u.out = io::CBUF + io::CLEN;
@@ -549,50 +599,11 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
     u.base = u.in;
     u.seps = u.others = 0;
 #endif
-    int fieldno = k.fieldno;
-    const int es = k.s.es, cs = k.s.cs;
-    while (*p != '\'' && *p != '\0') {
-        if (*p == ':') {
-            io::CLEN = static_cast<int>(u.out - io::CBUF);
-            fatal("Can't have a colon here (line %d)!\n", io::LINENO);
-        }
-        // Once the segment has ended, every position left is absent.
-        if (u.c != es && u.c != cs) {
-            plain_blanks(u, absent_width(p, fieldno, false));
-            continue;
-        }
-        if (*p != '+') {
-            p = next_mark(p);
-            continue;
-        }
-        FieldSpec f = field_spec(p);
-        p = f.next;
-        if (u.c == es)
-            plain_value(k, vecs, u, f.type, f.width);
-        else
-            plain_blanks(u, width_of(f));
-        ++fieldno;
-        if (*p != ':') continue;
-        // Further components of the element.
-        if (u.c != cs) plain_blanks(u, absent_width(p, fieldno, true));
-        while (*p != '+' && *p != '\'') {
-            if (*p != ':') {
-                p = next_mark(p);
-                continue;
-            }
-            f = field_spec(p);
-            p = f.next;
-            if (u.c == cs)
-                plain_value(k, vecs, u, f.type, f.width);
-            else
-                plain_blanks(u, width_of(f));
-            ++fieldno;
-        }
-    }
+    walk_fields(p, steps);
     io::INBUF = static_cast<int>(u.in - io::FBUF);
     io::CLEN = static_cast<int>(u.out - io::CBUF);
     k.c = u.c;
-    k.fieldno = cu_fieldno = fieldno;
+    k.fieldno = cu_fieldno = steps.fieldno;
 }
 
 }  // namespace
@@ -622,7 +633,8 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
         walk_plain(k, p);
     } else {
         k.v = stops.v;
-        read_plus(k, p);
+        GeneralSteps steps{k};
+        walk_fields(p, steps);
     }
     int result = io::FGETC();
     if (at) CPUT('@');
