@@ -42,13 +42,17 @@ int ask(const Table& table, int index, char* window, const Seps& seps, const Lin
 // The lookup proper, for a window of three letters.
 void lookup_tag(char* window, const Seps& seps, const LineFlags& flags);
 
+// Whether a byte can be part of a tag: a letter, upper or lower case.
+inline bool tag_letter(char c) {
+    unsigned char u = static_cast<unsigned char>(c) & 0xDF;  // upper case for letters
+    return u >= 'A' && u <= 'Z';
+}
+
 // Called after every byte the scanning loop reads: a window that is not
 // three letters (upper or lower case) is left at once.
 inline void ifthenelse(char* window, const Seps& seps, const LineFlags& flags) {
-    for (int i = 0; i < 3; ++i) {
-        unsigned char c = static_cast<unsigned char>(window[i]) & 0xDF;  // upper case for letters
-        if (c < 'A' || c > 'Z') return;
-    }
+    for (int i = 0; i < 3; ++i)
+        if (!tag_letter(window[i])) return;
     lookup_tag(window, seps, flags);
 }
 

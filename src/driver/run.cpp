@@ -92,30 +92,29 @@ struct OpenFiles {
 // afresh for each byte: shifting it in place made every byte wait for the
 // store of the one before (a wider load over a narrower store).
 void scan(const Seps& seps, const LineFlags& flags) {
-    auto letter = [](unsigned char b) { return static_cast<unsigned char>((b & 0xDF) - 'A') < 26; };
+    using directory::tag_letter;
     char w0 = 0, w1 = 0;
     for (;;) {
+        char c;
         // Behind a byte that is no letter (a segment's line feed), two windows
         // hold that byte and cannot be a tag: when three letters follow in the
         // buffer, they are taken at once. Letters are no line feed, no ";".
-        if (!letter(static_cast<unsigned char>(w1)) && io::BUFLEN - io::INBUF >= 3) {
-            const unsigned char* b = io::FBUF + io::INBUF;
-            if (letter(b[0]) && letter(b[1]) && letter(b[2])) {
-                io::INBUF += 3;
-                char window[4] = {static_cast<char>(b[0]), static_cast<char>(b[1]), static_cast<char>(b[2]), 0};
-                directory::ifthenelse(window, seps, flags);
-                w0 = window[1];
-                w1 = window[2];
-                continue;
-            }
-        }
-        char c = static_cast<char>(io::FGETC());
-        if (io::FEOF()) break;
-        if (c == ';') {
-            // A comment runs to the end of its line and never reaches the lookup.
-            while (!io::FEOF()) {
-                c = static_cast<char>(io::FGETC());
-                if (c == '\n') break;
+        const char* b = reinterpret_cast<const char*>(io::FBUF + io::INBUF);
+        if (!tag_letter(w1) && io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) &&
+            tag_letter(b[2])) {
+            io::INBUF += 3;
+            w0 = b[0];
+            w1 = b[1];
+            c = b[2];
+        } else {
+            c = static_cast<char>(io::FGETC());
+            if (io::FEOF()) break;
+            if (c == ';') {
+                // A comment runs to the end of its line and never reaches the lookup.
+                while (!io::FEOF()) {
+                    c = static_cast<char>(io::FGETC());
+                    if (c == '\n') break;
+                }
             }
         }
         char window[4] = {w0, w1, c, 0};
