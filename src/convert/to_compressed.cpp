@@ -25,7 +25,7 @@ namespace {
 int dropped;
 
 // A separator set with, sixteen lanes each, the bytes a field cannot hold as
-// they stand: made once per segment.
+// they stand.
 struct FieldSeps {
     Seps s;
 #if defined(__SSE2__)
@@ -44,11 +44,7 @@ struct FieldSeps {
 // The FieldSeps of the separator set last used, made again when it changes.
 inline const FieldSeps& field_seps(const Seps& s) {
     static FieldSeps last(Seps{0, 0, 0, 0});  // no level has this set
-    std::uint32_t want, have;
-    static_assert(sizeof want == sizeof s);
-    std::memcpy(&want, &s, sizeof want);
-    std::memcpy(&have, &last.s, sizeof have);
-    if (want != have) last = FieldSeps(s);
+    if (!same_seps(s, last.s)) last = FieldSeps(s);
     return last;
 }
 
@@ -245,27 +241,35 @@ inline const unsigned char* skip_spaces(const unsigned char* q, const unsigned c
 #endif
 }
 
-// The fields from p on, when nothing but spaces is left of the line in the
-// input buffer and they fit in it: read as usual, each would be empty and
-// add only a separator that the terminator then drops. Skips their bytes and
-// returns how many fields there were; 0 (and nothing read) otherwise.
-// `ahead` remembers a data byte found further on the line, so that a run of
+// The fields from p on, when nothing but spaces lies from q to the line
+// feed (looked for before e) and they fit there: read as usual, each would
+// be empty and add only a separator that the terminator then drops. Returns
+// how many fields there are, with their widths added up in *sum and the end
+// of the definition in *end; 0 otherwise. `ahead` remembers a byte found
+// further on the line past which there is nothing to skip (a data byte, or
+// the line feed of a line where the fields do not fit), so that a run of
 // empty fields in the middle of a line is scanned once.
-int skip_empty_tail(const char* p, const unsigned char** ahead) {
-    const unsigned char* q = io::FBUF + io::INBUF;
+MORVAD_INLINE int empty_tail(const char* p, const unsigned char* q, const unsigned char* e,
+                             const unsigned char** ahead, std::size_t* sum, const char** end) {
     if (q < *ahead) return 0;
-    const unsigned char* e = io::FBUF + io::BUFLEN;
     const unsigned char* r = skip_spaces(q, e);
     if (r == e) return 0;
     if (*r != '\n') {
         *ahead = r;
         return 0;
     }
+    int fields = empty_tail_fields(p, static_cast<std::size_t>(r - q), sum, end);
+    if (fields > 0) return fields;
+    *ahead = r;  // no skipping on this line
+    return 0;
+}
+
+// empty_tail for the field reader at INBUF: skips the fields' bytes.
+int skip_empty_tail(const char* p, const unsigned char** ahead) {
     std::size_t sum;
     const char* end;
-    int fields = empty_tail_fields(p, static_cast<std::size_t>(r - q), &sum, &end);
-    if (fields <= 0) return 0;
-    io::INBUF += static_cast<int>(sum);
+    int fields = empty_tail(p, io::FBUF + io::INBUF, io::FBUF + io::BUFLEN, ahead, &sum, &end);
+    if (fields > 0) io::INBUF += static_cast<int>(sum);
     return fields;
 }
 
@@ -354,20 +358,12 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
             continue;
         }
         // An empty field: when the rest of the line is spaces and the fields
-        // left fit in it, they are all empty (see skip_empty_tail).
-        if (q < ahead || (*p != '+' && *p != ':')) continue;
-        const unsigned char* r = skip_spaces(q, nl);
-        if (r != nl) {
-            ahead = r;
-            continue;
-        }
+        // left fit in it, they are all empty (see empty_tail).
+        if (*p != '+' && *p != ':') continue;
         std::size_t sum;
         const char* definition_end;
-        int fields = empty_tail_fields(p, static_cast<std::size_t>(nl - q), &sum, &definition_end);
-        if (fields < 0) {
-            ahead = nl;  // no skipping on this line
-            continue;
-        }
+        int fields = empty_tail(p, q, nl + 1, &ahead, &sum, &definition_end);
+        if (fields == 0) continue;
         q += sum;
         fieldno += fields;
         p = definition_end;

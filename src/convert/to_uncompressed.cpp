@@ -51,12 +51,8 @@ struct Stops {
 } stops;
 
 inline void stop_bytes(const Seps& s) {
-    // Compared as one word: the set starts as all NUL, which no level has.
-    std::uint32_t want, have;
-    static_assert(sizeof want == sizeof s);
-    std::memcpy(&want, &s, sizeof want);
-    std::memcpy(&have, &stops.seps, sizeof have);
-    if (want != have) {
+    // The set starts as all NUL, which no level has.
+    if (!same_seps(s, stops.seps)) {
         std::memset(stops.is, 0, sizeof stops.is);
         stops.is[static_cast<unsigned char>('\n')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
         if (s.rc != 0) stops.is[s.rc] = 1;

@@ -1,6 +1,9 @@
 // Run settings shared by the driver and the converters.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 namespace morvad {
 
 // The separator set: element separator, component separator, segment
@@ -8,6 +11,15 @@ namespace morvad {
 struct Seps {
     unsigned char es, cs, st, rc;
 };
+
+// Whether two sets are the same, compared as one word.
+inline bool same_seps(const Seps& a, const Seps& b) {
+    std::uint32_t x, y;
+    static_assert(sizeof x == sizeof a);
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
 
 inline constexpr Seps LEVEL_A{'+', ':', '\'', '?'};
 inline constexpr Seps LEVEL_B{0x1D, 0x1F, 0x1C, 0};
