@@ -135,6 +135,21 @@ inline unsigned worth_passing(unsigned mask, unsigned u, unsigned next_n, int la
     return (mask & ~u) | keep;
 }
 
+// Hand a step's stop bytes (a bit each, the step starting at in[k]) to the
+// mapper, lowest first; false when it stopped (at *end).
+inline bool pass_all(Mapper& mapper, std::size_t k, unsigned mask, std::size_t* end) {
+    for (; mask != 0; mask &= mask - 1)
+        if (!mapper.pass(k + static_cast<unsigned>(std::countr_zero(mask)), end)) return false;
+    return true;
+}
+
+// Of a step's line feeds (a bit each, the step starting at in[k]), those at
+// or after end: counted with the step, but not taken when the mapper stopped
+// at end. (None lies before k: a partial match holds no line feed.)
+inline int feeds_from(unsigned lf, std::size_t k, std::size_t end) {
+    return std::popcount(lf >> (end > k ? end - k : 0));
+}
+
 #if defined(__SSE2__)
 // The line feeds counted lane by lane in `count`.
 inline int lane_sum(__m128i count) {
@@ -190,17 +205,11 @@ MORVAD_TARGET_AVX2 bool map_steps32(const Direction& d, Mapper& mapper, const un
                                             static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(
                                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + k + 1)), un))),
                                             31);
-        for (; mask != 0; mask &= mask - 1) {
-            std::size_t p = k + static_cast<unsigned>(std::countr_zero(mask));
-            if (!mapper.pass(p, end)) {
-                // The step's line feeds from *end on are not taken (none
-                // lies before k: a partial match holds none).
-                unsigned lf = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, nl)));
-                std::size_t from_end = *end > k ? *end - k : 0;
-                lines_out += lines + lane_sum(count) - std::popcount(lf >> from_end);
-                k_out = k;
-                return false;
-            }
+        if (!pass_all(mapper, k, mask, end)) {
+            unsigned lf = static_cast<unsigned>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v, nl)));
+            lines_out += lines + lane_sum(count) - feeds_from(lf, k, *end);
+            k_out = k;
+            return false;
         }
     }
     lines_out += lines + lane_sum(count);
@@ -251,14 +260,10 @@ std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char
                                             static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
                                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k + 1)), un))),
                                             15);
-        for (; mask != 0; mask &= mask - 1) {
-            std::size_t p = k + static_cast<unsigned>(std::countr_zero(mask));
-            if (!mapper.pass(p, &end)) {
-                unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
-                std::size_t from_end = end > k ? end - k : 0;
-                lines += lane_sum(count) - std::popcount(lf >> from_end);
-                return end;
-            }
+        if (!pass_all(mapper, k, mask, &end)) {
+            unsigned lf = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, nl)));
+            lines += lane_sum(count) - feeds_from(lf, k, end);
+            return end;
         }
     }
     lines += lane_sum(count);
