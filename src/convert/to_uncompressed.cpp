@@ -259,6 +259,14 @@ MORVAD_INLINE unsigned char* shape_text(unsigned char* o, char type, std::size_t
     return o + fill + n;
 }
 
+// A field of n bytes of text (the empty fill without -f when n is 0) as a
+// field of width w, written at o as shape_text does; returns its end.
+MORVAD_INLINE unsigned char* shape_field(unsigned char* o, char type, std::size_t w, const char* text, std::size_t n) {
+    if (n > 0) return shape_text(o, type, w, text, n);
+    io::fill_steps(o, is_numeric(type) ? UNCOMPRESSED_ZERO : ' ', w);
+    return o + w;
+}
+
 // Write one field of width w. The common cases go straight into the output
 // buffer in whole 16-byte steps (CBUF has spare bytes behind its end).
 MORVAD_INLINE void put_field(char type, int width, const Value& v) {
@@ -266,20 +274,15 @@ MORVAD_INLINE void put_field(char type, int width, const Value& v) {
     std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
     std::size_t len = n > w ? n : w;
     bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE - 1;
-    if (n == 0) {
-        if (force || !room) {
-            put_blank(type, width, v.text);
-            return;
-        }
-        io::fill_steps(io::CBUF + io::CLEN, is_numeric(type) ? UNCOMPRESSED_ZERO : ' ', w);
-        io::CLEN += static_cast<int>(w);
+    if (n == 0 && (force || !room)) {
+        put_blank(type, width, v.text);
         return;
     }
     if (!room) {
         put_text(type, width, v.text, n);
         return;
     }
-    io::CLEN = static_cast<int>(shape_text(io::CBUF + io::CLEN, type, w, v.text, n) - io::CBUF);
+    io::CLEN = static_cast<int>(shape_field(io::CBUF + io::CLEN, type, w, v.text, n) - io::CBUF);
 }
 
 // A field's width, negative ones taken as none.
@@ -525,12 +528,7 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
         } else
 #endif
         if (len <= 1024 && u.out + len <= io::CBUF + OUT_LAST) {
-            if (n > 0) {
-                u.out = shape_text(u.out, type, w, text, n);
-            } else {
-                io::fill_steps(u.out, ' ', w);
-                u.out += w;
-            }
+            u.out = shape_field(u.out, type, w, text, n);
         } else {
             io::CLEN = static_cast<int>(u.out - io::CBUF);
             spilled = false;
