@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "driver/messages.hpp"
+#include "driver/outqueue.hpp"
 #include "driver/platform.hpp"
 
 namespace morvad::io {
@@ -11,12 +12,13 @@ unsigned char FBUF[BUFSIZE + SLACK];
 int BUFLEN = 0;
 int INBUF = 0;
 int LINENO = 1;
-unsigned char CBUF[BUFSIZE + SLACK];
+unsigned char* CBUF = outqueue::first_slot();
 int CLEN = 0;
 Source SOURCE;
 Sink SINK;
 
 void reset(const Source& src, const Sink& sink) {
+    stop_output();
     BUFLEN = INBUF = 0;
     LINENO = 1;
     CLEN = 0;
@@ -86,19 +88,33 @@ std::size_t read_upto_line_end(char* dst, std::size_t n, bool* eol, bool* eof) {
     return count;
 }
 
+[[noreturn]] static void write_failed() {
+    SINK.failed = true;
+    fatal("Couldn't write output file '%s'\n", SINK.name);
+}
+
 static void write_out(const unsigned char* p, std::size_t n) {
     if (n == 0 || SINK.failed) return;
     if (SINK.mem != nullptr) {
         SINK.mem->append(reinterpret_cast<const char*>(p), n);
     } else if (SINK.file != nullptr && std::fwrite(p, 1, n, SINK.file) != n) {
-        SINK.failed = true;
-        fatal("Couldn't write output file '%s'\n", SINK.name);
+        write_failed();
     }
 }
 
+// A full buffer goes to the writer thread, started by the first one; the
+// last buffer of a run (finish_output) and all output to memory are written
+// here.
 void CFLUSH() {
     std::size_t n = static_cast<std::size_t>(CLEN);
     CLEN = 0;
+    if (n == 0 || SINK.failed) return;
+    if (SINK.mem == nullptr && SINK.file != nullptr && (outqueue::running() || outqueue::start(SINK.file))) {
+        unsigned char* next = outqueue::hand(n);
+        if (next == nullptr) write_failed();
+        CBUF = next;
+        return;
+    }
     write_out(CBUF, n);
 }
 
@@ -127,11 +143,18 @@ void cput_fill_slow(int c, std::size_t n) {
 }
 
 void finish_output() {
-    CFLUSH();
-    if (!SINK.failed && SINK.file != nullptr && std::fflush(SINK.file) != 0) {
-        SINK.failed = true;
-        fatal("Couldn't write output file '%s'\n", SINK.name);
-    }
+    if (outqueue::running() && !outqueue::drain()) write_failed();
+    // The writer thread, if any, is idle: the stream is this thread's again.
+    std::size_t n = static_cast<std::size_t>(CLEN);
+    CLEN = 0;
+    write_out(CBUF, n);
+    if (!SINK.failed && SINK.file != nullptr && std::fflush(SINK.file) != 0) write_failed();
+    stop_output();
+}
+
+void stop_output() {
+    outqueue::stop();
+    CBUF = outqueue::first_slot();
 }
 
 }  // namespace morvad::io

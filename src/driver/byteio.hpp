@@ -31,8 +31,9 @@ extern int BUFLEN;  // bytes placed in FBUF by the last refill
 extern int INBUF;   // index of the next byte to deliver
 extern int LINENO;  // number of the line the next byte belongs to
 
-// Output state.
-extern unsigned char CBUF[BUFSIZE + SLACK];
+// Output state. CBUF is one of the output queue's buffers (BUFSIZE + SLACK
+// bytes); it changes only in CFLUSH.
+extern unsigned char* CBUF;
 extern int CLEN;  // pending bytes in CBUF, at most BUFSIZE - 1
 
 // Where input comes from: a file descriptor, or a block of memory (tests).
@@ -221,5 +222,8 @@ std::size_t read_upto_line_end(char* dst, std::size_t n, bool* eol, bool* eof);
 
 // Flush CBUF and the output stream; report a failed write (fatal).
 void finish_output();
+
+// End the writer thread, if one runs, once what it holds is written.
+void stop_output();
 
 }  // namespace morvad::io

@@ -19,6 +19,19 @@
 #include <unistd.h>
 #endif
 
+// Whether the standard library can run threads (MinGW's win32 flavour of
+// libstdc++ 12 cannot).
+#if defined(__GLIBCXX__)
+#if defined(_GLIBCXX_HAS_GTHREADS)
+#define MORVAD_THREADS 1
+#endif
+#elif defined(__STDCPP_THREADS__) || defined(_MSC_VER)
+#define MORVAD_THREADS 1
+#endif
+#ifndef MORVAD_THREADS
+#define MORVAD_THREADS 0
+#endif
+
 namespace morvad::platform {
 
 // Unbuffered read from a file descriptor; the result is a byte count, 0 at the

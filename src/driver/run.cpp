@@ -300,6 +300,7 @@ int run(int argc, const char* const* argv, const Environment& env) {
     } catch (const RunEnd& end) {
         status = end.status;
     }
+    io::stop_output();
     std::fflush(ERR);
     if (files.out != nullptr) {
         bool failed = std::fclose(files.out) != 0;
