@@ -2,13 +2,14 @@
 
 #include <cerrno>
 
+#include "driver/inqueue.hpp"
 #include "driver/messages.hpp"
 #include "driver/outqueue.hpp"
 #include "driver/platform.hpp"
 
 namespace morvad::io {
 
-unsigned char FBUF[BUFSIZE + SLACK];
+unsigned char* FBUF = inqueue::first_slot();
 int BUFLEN = 0;
 int INBUF = 0;
 int LINENO = 1;
@@ -16,14 +17,19 @@ unsigned char* CBUF = outqueue::first_slot();
 int CLEN = 0;
 Source SOURCE;
 Sink SINK;
+// Whether the input is worth reading ahead: a regular file of more than
+// one buffer (short files and the error cases stay on the plain path).
+static bool READ_AHEAD = false;
 
 void reset(const Source& src, const Sink& sink) {
     stop_output();
+    stop_input();
     BUFLEN = INBUF = 0;
     LINENO = 1;
     CLEN = 0;
     SOURCE = src;
     SINK = sink;
+    READ_AHEAD = src.mem == nullptr && src.fd >= 0 && platform::regular_file_size(src.fd) > BUFSIZE;
 }
 
 int refill() {
@@ -35,7 +41,14 @@ int refill() {
         SOURCE.mem_pos += static_cast<std::size_t>(n);
     } else if (SOURCE.fd < 0) {
         n = 0;
+    } else if (READ_AHEAD && (inqueue::running() || inqueue::start(SOURCE.fd))) {
+        FBUF = inqueue::next(&n);
+        if (n < 0) {
+            BUFLEN = INBUF = 0;
+            fatal("Couldn't read input file '%s'\n", SOURCE.name);
+        }
     } else {
+        READ_AHEAD = false;  // no thread to be had: read here from now on
         do {
             n = platform::read_fd(SOURCE.fd, FBUF, BUFSIZE);
         } while (n < 0 && errno == EINTR);
@@ -150,6 +163,11 @@ void finish_output() {
     write_out(CBUF, n);
     if (!SINK.failed && SINK.file != nullptr && std::fflush(SINK.file) != 0) write_failed();
     stop_output();
+}
+
+void stop_input() {
+    inqueue::stop();
+    FBUF = inqueue::first_slot();
 }
 
 void stop_output() {

@@ -25,8 +25,9 @@ inline constexpr int EOF_VALUE = 26;
 // may read (FBUF) or write (CBUF) past its end in whole 16-byte steps.
 inline constexpr int SLACK = 64;
 
-// Input state.
-extern unsigned char FBUF[BUFSIZE + SLACK];
+// Input state. FBUF is one of the input queue's buffers (BUFSIZE + SLACK
+// bytes); it changes only in a refill.
+extern unsigned char* FBUF;
 extern int BUFLEN;  // bytes placed in FBUF by the last refill
 extern int INBUF;   // index of the next byte to deliver
 extern int LINENO;  // number of the line the next byte belongs to
@@ -225,5 +226,8 @@ void finish_output();
 
 // End the writer thread, if one runs, once what it holds is written.
 void stop_output();
+
+// End the reader thread, if one runs.
+void stop_input();
 
 }  // namespace morvad::io

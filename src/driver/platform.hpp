@@ -64,6 +64,18 @@ inline bool readable_as_input(int fd) {
 #endif
 }
 
+// The size of a regular file open on fd; -1 for anything else.
+inline long long regular_file_size(int fd) {
+#ifdef _WIN32
+    struct _stat64 st;
+    if (_fstat64(fd, &st) != 0 || (st.st_mode & _S_IFMT) != _S_IFREG) return -1;
+#else
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+#endif
+    return static_cast<long long>(st.st_size);
+}
+
 // Mode for opening the output file: text mode on Windows, where every line
 // feed written becomes a carriage return and line feed.
 inline constexpr const char* output_mode = "wt";
