@@ -20,6 +20,10 @@ Sink SINK;
 // Whether the input is worth reading ahead: a regular file of more than
 // one buffer (short files and the error cases stay on the plain path).
 static bool READ_AHEAD = false;
+// Whether full output buffers go to the writer thread: for output to a stream
+// that is not also where the messages go (there each message keeps its place
+// among the output bytes, as when the program writes them itself).
+static bool WRITE_BEHIND = false;
 
 void reset(const Source& src, const Sink& sink) {
     stop_output();
@@ -30,6 +34,8 @@ void reset(const Source& src, const Sink& sink) {
     SOURCE = src;
     SINK = sink;
     READ_AHEAD = src.mem == nullptr && src.fd >= 0 && platform::regular_file_size(src.fd) > BUFSIZE;
+    WRITE_BEHIND = sink.mem == nullptr && sink.file != nullptr &&
+                   !platform::same_file(platform::file_no(sink.file), platform::file_no(ERR));
 }
 
 int refill() {
@@ -116,18 +122,18 @@ static void write_out(const unsigned char* p, std::size_t n) {
 }
 
 // A full buffer goes to the writer thread, started by the first one; the
-// last buffer of a run (finish_output) and all output to memory are written
-// here.
+// last buffer of a run (finish_output) is written here.
 void CFLUSH() {
     std::size_t n = static_cast<std::size_t>(CLEN);
     CLEN = 0;
     if (n == 0 || SINK.failed) return;
-    if (SINK.mem == nullptr && SINK.file != nullptr && (outqueue::running() || outqueue::start(SINK.file))) {
+    if (WRITE_BEHIND && (outqueue::running() || outqueue::start(SINK.file))) {
         unsigned char* next = outqueue::hand(n);
         if (next == nullptr) write_failed();
         CBUF = next;
         return;
     }
+    WRITE_BEHIND = false;  // no thread to be had: write here from now on
     write_out(CBUF, n);
 }
 

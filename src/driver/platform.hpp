@@ -76,6 +76,21 @@ inline long long regular_file_size(int fd) {
     return static_cast<long long>(st.st_size);
 }
 
+// Whether two descriptors reach the same file or device (standard output and
+// standard error sent to one place). Windows has no file numbers to compare:
+// false there.
+inline bool same_file(int fd1, int fd2) {
+#ifdef _WIN32
+    (void)fd1;
+    (void)fd2;
+    return false;
+#else
+    struct stat a, b;
+    if (fd1 < 0 || fd2 < 0 || ::fstat(fd1, &a) != 0 || ::fstat(fd2, &b) != 0) return false;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+#endif
+}
+
 // Mode for opening the output file: text mode on Windows, where every line
 // feed written becomes a carriage return and line feed.
 inline constexpr const char* output_mode = "wt";
