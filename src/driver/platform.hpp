@@ -18,6 +18,9 @@
 #else
 #include <unistd.h>
 #endif
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 // Whether the standard library can run threads (MinGW's win32 flavour of
 // libstdc++ 12 cannot).
@@ -30,6 +33,9 @@
 #endif
 #ifndef MORVAD_THREADS
 #define MORVAD_THREADS 0
+#endif
+#if MORVAD_THREADS
+#include <thread>
 #endif
 
 namespace morvad::platform {
@@ -74,6 +80,20 @@ inline long long regular_file_size(int fd) {
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
 #endif
     return static_cast<long long>(st.st_size);
+}
+
+// How many processors this process may run on (at least 1).
+inline int processors() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) return CPU_COUNT(&set) > 0 ? CPU_COUNT(&set) : 1;
+#endif
+#if MORVAD_THREADS
+    unsigned n = std::thread::hardware_concurrency();
+    return n > 0 ? static_cast<int>(n) : 1;
+#else
+    return 1;
+#endif
 }
 
 // Whether two descriptors reach the same file or device (standard output and
