@@ -1,6 +1,5 @@
 #include "driver/byteio.hpp"
 
-#include <cerrno>
 
 #include "driver/inqueue.hpp"
 #include "driver/messages.hpp"
@@ -57,9 +56,7 @@ int refill() {
         }
     } else {
         READ_AHEAD = false;  // no thread to be had: read here from now on
-        do {
-            n = platform::read_fd(SOURCE.fd, FBUF, BUFSIZE);
-        } while (n < 0 && errno == EINTR);
+        n = platform::read_fd(SOURCE.fd, FBUF, BUFSIZE);
         if (n < 0) {
             BUFLEN = INBUF = 0;
             fatal("Couldn't read input file '%s'\n", SOURCE.name);

@@ -1,6 +1,5 @@
 #include "driver/inqueue.hpp"
 
-#include <cerrno>
 #include <cstdint>
 
 #include "driver/byteio.hpp"
@@ -63,10 +62,7 @@ void read_chunks() {
         }
         std::uint64_t k = READ;
         lock.unlock();
-        long n;
-        do {
-            n = platform::read_fd(FD, SLOT[k % SLOTS], BUFSIZE);
-        } while (n < 0 && errno == EINTR);
+        long n = platform::read_fd(FD, SLOT[k % SLOTS], BUFSIZE);
         lock.lock();
         LEN[k % SLOTS] = n;
         ++READ;

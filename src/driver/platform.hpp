@@ -7,6 +7,7 @@
 // line feed. A named input file is opened in binary mode and read unchanged.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 
@@ -40,14 +41,19 @@
 
 namespace morvad::platform {
 
-// Unbuffered read from a file descriptor; the result is a byte count, 0 at the
-// end of the input, negative on error.
+// Unbuffered read from a file descriptor, made again when a signal breaks it
+// off; the result is a byte count, 0 at the end of the input, negative on
+// error.
 inline long read_fd(int fd, void* buf, std::size_t n) {
+    long got;
+    do {
 #ifdef _WIN32
-    return _read(fd, buf, static_cast<unsigned>(n));
+        got = _read(fd, buf, static_cast<unsigned>(n));
 #else
-    return static_cast<long>(::read(fd, buf, n));
+        got = static_cast<long>(::read(fd, buf, n));
 #endif
+    } while (got < 0 && errno == EINTR);
+    return got;
 }
 
 inline int file_no(std::FILE* f) {
