@@ -1,6 +1,5 @@
 #include "driver/byteio.hpp"
 
-
 #include "driver/inqueue.hpp"
 #include "driver/messages.hpp"
 #include "driver/outqueue.hpp"
