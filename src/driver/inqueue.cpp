@@ -48,7 +48,11 @@ bool RUNNING = false;
 int FD = -1;
 std::thread READER;
 
+// What the reader waits for: a batch of free slots, or the word to quit.
 bool room_ready() { return QUIT || READ - TAKEN <= SLOTS - 1 - BATCH; }
+
+// What the converter waits for: a batch of chunks read, or the last one.
+bool chunks_ready() { return ENDED || READ - TAKEN >= BATCH; }
 
 void read_chunks() {
     std::unique_lock<std::mutex> lock(M);
@@ -67,7 +71,7 @@ void read_chunks() {
         LEN[k % SLOTS] = n;
         ++READ;
         if (n <= 0) ENDED = true;
-        if (TAKER_WAITS && (ENDED || READ - TAKEN >= BATCH)) READY.notify_one();
+        if (TAKER_WAITS && chunks_ready()) READY.notify_one();
     }
 }
 
@@ -98,7 +102,7 @@ unsigned char* next(long* n) {
             return SLOT[k % SLOTS];
         }
         TAKER_WAITS = true;
-        READY.wait(lock, [] { return ENDED || READ - TAKEN >= BATCH; });
+        READY.wait(lock, chunks_ready);
         TAKER_WAITS = false;
     }
     std::uint64_t k = TAKEN++;

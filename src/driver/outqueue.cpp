@@ -57,6 +57,13 @@ bool work_ready() {
     return HANDED - WRITTEN >= BATCH;
 }
 
+// What the converter waits for: a batch of free slots; when draining, every
+// chunk written.
+bool room_ready() {
+    if (DRAINING) return WRITTEN == HANDED;
+    return HANDED - WRITTEN <= SLOTS - BATCH;
+}
+
 void write_chunks() {
     bool failed = false;
     std::unique_lock<std::mutex> lock(M);
@@ -76,7 +83,7 @@ void write_chunks() {
         lock.lock();
         if (failed && FAILED == NONE) FAILED = k;
         ++WRITTEN;
-        if (CONVERTER_WAITS && (DRAINING ? WRITTEN == HANDED : HANDED - WRITTEN <= SLOTS - BATCH)) ROOM.notify_one();
+        if (CONVERTER_WAITS && room_ready()) ROOM.notify_one();
     }
 }
 
@@ -109,7 +116,7 @@ unsigned char* hand(std::size_t n) {
     std::uint64_t need = k + 1 >= SLOTS ? k + 2 - SLOTS : 0;
     if (WRITTEN < need) {
         CONVERTER_WAITS = true;
-        ROOM.wait(lock, [] { return HANDED - WRITTEN <= SLOTS - BATCH; });
+        ROOM.wait(lock, room_ready);
         CONVERTER_WAITS = false;
     }
     if (FAILED != NONE && FAILED < need) return nullptr;
@@ -121,7 +128,7 @@ bool drain() {
     DRAINING = true;
     if (WRITER_WAITS) WORK.notify_one();
     CONVERTER_WAITS = true;
-    ROOM.wait(lock, [] { return WRITTEN == HANDED; });
+    ROOM.wait(lock, room_ready);
     CONVERTER_WAITS = DRAINING = false;
     return FAILED == NONE;
 }
