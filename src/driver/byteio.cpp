@@ -31,11 +31,11 @@ void reset(const Source& src, const Sink& sink) {
     CLEN = 0;
     SOURCE = src;
     SINK = sink;
-    // On a single processor the threads would only take turns with this one.
-    bool two = platform::processors() >= 2;
-    READ_AHEAD = two && src.mem == nullptr && src.fd >= 0 && platform::regular_file_size(src.fd) > BUFSIZE;
-    WRITE_BEHIND = two && sink.mem == nullptr && sink.file != nullptr &&
+    READ_AHEAD = src.mem == nullptr && src.fd >= 0 && platform::regular_file_size(src.fd) > BUFSIZE;
+    WRITE_BEHIND = sink.mem == nullptr && sink.file != nullptr &&
                    !platform::same_file(platform::file_no(sink.file), platform::file_no(ERR));
+    // On a single processor the threads would only take turns with this one.
+    if ((READ_AHEAD || WRITE_BEHIND) && platform::processors() < 2) READ_AHEAD = WRITE_BEHIND = false;
 }
 
 int refill() {
