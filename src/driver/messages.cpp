@@ -19,7 +19,6 @@ void end_run(int status) {
     // Output converted so far still reaches the output; a failing write on
     // the way reports itself and ends the run with status 1 instead.
     if (!io::SINK.failed) io::finish_output();
-    io::stop_output();
     std::fflush(ERR);
     throw RunEnd{status};
 }

@@ -300,6 +300,7 @@ int run(int argc, const char* const* argv, const Environment& env) {
     } catch (const RunEnd& end) {
         status = end.status;
     }
+    // Whichever way the run ended, no writer thread touches the stream now.
     io::stop_output();
     std::fflush(ERR);
     if (files.out != nullptr) {
