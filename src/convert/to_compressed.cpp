@@ -319,8 +319,10 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     const Seps& s = f.s;
     const unsigned char* q = io::FBUF + io::INBUF;
-    const auto* nl = static_cast<const unsigned char*>(std::memchr(q, '\n', static_cast<std::size_t>(io::BUFLEN - io::INBUF)));
-    if (nl == nullptr) return p;
+    std::size_t left = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
+    std::size_t to_nl = io::first_line_feed(q, left);
+    if (to_nl == left) return p;
+    const unsigned char* nl = q + to_nl;
     unsigned char* out = io::CBUF + io::CLEN;
     int fieldno = *fieldno_out;
     int es = 0, cs = 0;                    // held: es element separators, then cs component separators
