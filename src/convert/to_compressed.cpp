@@ -13,8 +13,8 @@
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
-#include "driver/byteio.hpp"
-#include "driver/messages.hpp"
+#include "io/byteio.hpp"
+#include "io/messages.hpp"
 
 namespace morvad::convert {
 

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "driver/settings.hpp"
+#include "io/settings.hpp"
 
 namespace morvad::convert {
 

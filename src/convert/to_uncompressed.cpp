@@ -9,8 +9,8 @@
 #include "convert/to_compressed.hpp"
 #include "convert/total.hpp"
 #include "directory/header.hpp"
-#include "driver/byteio.hpp"
-#include "driver/messages.hpp"
+#include "io/byteio.hpp"
+#include "io/messages.hpp"
 
 
 namespace morvad::convert {

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "convert/layout.hpp"
-#include "driver/settings.hpp"
+#include "io/settings.hpp"
 
 namespace morvad::convert {
 

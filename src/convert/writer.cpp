@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/messages.hpp"
+#include "io/messages.hpp"
 
 namespace morvad::convert {
 

@@ -5,8 +5,8 @@
 
 #include <cstddef>
 
-#include "driver/byteio.hpp"
-#include "driver/settings.hpp"
+#include "io/byteio.hpp"
+#include "io/settings.hpp"
 
 namespace morvad::convert {
 

@@ -2,10 +2,9 @@
 
 #include <cstring>
 
-#include "directory/lookup.hpp"
 #include "directory/registry.hpp"
-#include "driver/byteio.hpp"
-#include "driver/messages.hpp"
+#include "io/byteio.hpp"
+#include "io/messages.hpp"
 
 namespace morvad::directory {
 
@@ -21,14 +20,13 @@ void reset_header() {
     inUNH = 0;
 }
 
-void message_header(char* window, const Seps& seps, const LineFlags& flags) {
+const char* begin_message_header() {
     std::strcpy(PREVDIREC, DIREC);
     std::strcpy(PREVMSTYPEVER, MSTYPEVER);
     DIREC[0] = MSTYPEVER[0] = '\0';
     ++MESSNO;
     inUNH = 1;
-    handover(window, UNH_DEFINITION, seps, flags);
-    inUNH = 0;
+    return UNH_DEFINITION;
 }
 
 void header_field(int fieldno, const char* text, std::size_t n) {

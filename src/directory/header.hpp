@@ -4,8 +4,6 @@
 
 #include <cstddef>
 
-#include "driver/settings.hpp"
-
 namespace morvad::directory {
 
 extern int MESSNO;  // message headers tracked so far
@@ -13,8 +11,14 @@ extern int inUNH;   // 1 while a tracked message header is converted
 
 void reset_header();
 
-// The default table's entry for UNH.
-void message_header(char* window, const Seps& seps, const LineFlags& flags);
+// The default table's entry for UNH: a message header begins. Keeps the
+// release and version in force as the previous ones, clears them, and returns
+// the definition to convert the header with; its fields 3 and 4 come back
+// through header_field.
+const char* begin_message_header();
+
+// The message header (if one was converted) has ended.
+inline void end_message_header() { inUNH = 0; }
 
 // Called by the converters after every field; acts on fields 3 (message
 // version) and 4 (release) of a tracked message header.

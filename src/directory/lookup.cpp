@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "convert/to_uncompressed.hpp"
 #include "directory/header.hpp"
 #include "directory/registry.hpp"
-#include "driver/byteio.hpp"
-#include "driver/messages.hpp"
+#include "io/byteio.hpp"
+#include "io/messages.hpp"
+#include "io/settings.hpp"
 
 namespace morvad::directory {
 
@@ -22,58 +22,32 @@ constexpr int interactive_table[17] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -
 constexpr int S_93A = 5;
 constexpr int DEFAULT = 23;
 
-// Ask one table by its number: true when it held the tag and the segment was
-// converted, else false with nothing read, written or changed.
-inline bool ask_table(int table, int index, char* window, const Seps& seps, const LineFlags& flags) {
-    const char* def = find_slot(table, index);
-    if (def == nullptr) return false;
-    handover(window, def, seps, flags);
-    return true;
-}
-
 }  // namespace
 
-void handover(char* window, const char* definition, const Seps& seps, const LineFlags& flags) {
-    int c = convert::read_tag(definition, seps, flags);
-    window[0] = 0;
-    window[1] = 0;
-    window[2] = static_cast<char>(c);
-}
-
-int ask(const Table& table, int index, char* window, const Seps& seps, const LineFlags& flags) {
-    const char* def = find(table, index);
-    if (def == nullptr) return 0;
-    handover(window, def, seps, flags);
-    return 1;
-}
-
-void lookup_tag(char* window, const Seps& seps, const LineFlags& flags) {
+const char* lookup_tag(const char* window) {
     int t0 = upper(static_cast<unsigned char>(window[0]));
     int t1 = upper(static_cast<unsigned char>(window[1]));
     int t2 = upper(static_cast<unsigned char>(window[2]));
-    if (t0 < 'A' || t0 > 'Z' || t1 < 'A' || t1 > 'Z' || t2 < 'A' || t2 > 'Z') return;
+    if (t0 < 'A' || t0 > 'Z' || t1 < 'A' || t1 > 'Z' || t2 < 'A' || t2 > 'Z') return nullptr;
     int index = tag_index(t0, t1, t2);
 
     bool asked = false;
-    if (_DIREC >= 1 && _DIREC <= 16) {
+    if (DIRECNO >= 1 && DIRECNO <= 16) {
         asked = true;
-        if (INTERACTIVE && interactive_table[_DIREC] >= 0 &&
-            ask_table(interactive_table[_DIREC], index, window, seps, flags))
-            return;
-        int t = release_table[_DIREC];
-        if (_DIREC == 5 && std::strcmp(MSTYPEVER, "S") == 0) t = S_93A;
-        if (ask_table(t, index, window, seps, flags)) return;
+        if (INTERACTIVE && interactive_table[DIRECNO] >= 0)
+            if (const char* def = find_slot(interactive_table[DIRECNO], index)) return def;
+        int t = release_table[DIRECNO];
+        if (DIRECNO == 5 && std::strcmp(MSTYPEVER, "S") == 0) t = S_93A;
+        if (const char* def = find_slot(t, index)) return def;
     }
     if (asked && !(window[0] == 'U' && (window[1] == 'C' || window[1] == 'S' || window[1] == 'N')))
         say("Warning: tag %s not found in directory %s at line %d (using default)\n", window, DIREC,
             io::LINENO);
 
-    if (index == tag_index('U', 'N', 'H')) {
-        message_header(window, seps, flags);
-        return;
-    }
-    if (ask_table(DEFAULT, index, window, seps, flags)) return;
+    if (index == tag_index('U', 'N', 'H')) return begin_message_header();
+    if (const char* def = find_slot(DEFAULT, index)) return def;
     say("Can't uncompress/compress tag '%s' (line %d), tag is unknown to me\n", window, io::LINENO);
+    return nullptr;
 }
 
 }  // namespace morvad::directory

@@ -1,10 +1,9 @@
-// Segment tag lookup: from the scanning loop's tag window to a segment
-// definition of the release in force (or the default table), and on to the
-// converter.
+// Segment tag lookup: from the scanning loop's tag window to the segment
+// definition of the release in force (or of the default table). The lookup
+// converts nothing; the scanning loop hands the definition to the converter.
 #pragma once
 
 #include "directory/tables.hpp"
-#include "driver/settings.hpp"
 
 namespace morvad::directory {
 
@@ -31,16 +30,11 @@ inline const char* find_slot(int table, int index) {
     return slot_tables[table].definition[tag_slots.slot[index]];
 }
 
-// Convert the segment with this definition and hand the byte after it back
-// into the tag window: window = 0, 0, byte.
-void handover(char* window, const char* definition, const Seps& seps, const LineFlags& flags);
-
-// Ask one table: 1 when it held the tag and the segment was converted, else 0
-// with nothing read, written or changed.
-int ask(const Table& table, int index, char* window, const Seps& seps, const LineFlags& flags);
-
-// The lookup proper, for a window of three letters.
-void lookup_tag(char* window, const Seps& seps, const LineFlags& flags);
+// The lookup proper, for a window of three letters: the definition to convert
+// the segment with, or nullptr for a tag no table holds. Says the not-found
+// warnings and the unknown-tag message. For a message header it begins the
+// header's tracking (begin_message_header), which the converter continues.
+const char* lookup_tag(const char* window);
 
 // Whether a byte can be part of a tag: a letter, upper or lower case.
 inline bool tag_letter(char c) {
@@ -48,12 +42,9 @@ inline bool tag_letter(char c) {
     return u >= 'A' && u <= 'Z';
 }
 
-// Called after every byte the scanning loop reads: a window that is not
-// three letters (upper or lower case) is left at once.
-inline void ifthenelse(char* window, const Seps& seps, const LineFlags& flags) {
-    for (int i = 0; i < 3; ++i)
-        if (!tag_letter(window[i])) return;
-    lookup_tag(window, seps, flags);
+// Whether the window holds three letters, upper or lower case.
+inline bool tag_window(const char* window) {
+    return tag_letter(window[0]) && tag_letter(window[1]) && tag_letter(window[2]);
 }
 
 }  // namespace morvad::directory

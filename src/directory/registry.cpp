@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/messages.hpp"
+#include "io/messages.hpp"
 
 namespace morvad::directory {
 
@@ -12,7 +12,7 @@ char DIREC[TEXTLEN];
 char PREVDIREC[TEXTLEN];
 char MSTYPEVER[TEXTLEN];
 char PREVMSTYPEVER[TEXTLEN];
-int _DIREC;
+int DIRECNO;
 
 namespace {
 
@@ -37,7 +37,7 @@ constexpr const char* codes[] = {"911", "912", "921", "932", "93A", "94A", "94B"
 
 void reset() {
     DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
-    _DIREC = 0;
+    DIRECNO = 0;
 }
 
 void copy_text(char* dst, const char* s, int n) {
@@ -83,11 +83,11 @@ int findTheDIREC(const char* name) {
 void findDirec(const char* code) {
     for (int i = 0; i < 16; ++i) {
         if (std::strcmp(code, codes[i]) == 0) {
-            _DIREC = i + 1;
+            DIRECNO = i + 1;
             return;
         }
     }
-    _DIREC = 0;
+    DIRECNO = 0;
     say("Warning: I don't know of directory '%s'\n", code);
 }
 

@@ -11,7 +11,7 @@ extern char DIREC[TEXTLEN];          // release code in force, "96A"; empty for 
 extern char PREVDIREC[TEXTLEN];      // release code before the current message header
 extern char MSTYPEVER[TEXTLEN];      // message version in force; "S" selects S.93A
 extern char PREVMSTYPEVER[TEXTLEN];  // message version before the current message header
-extern int _DIREC;                   // directory code 1..16, 0 for none
+extern int DIRECNO;                    // directory code 1..16, 0 for none
 
 void reset();
 

@@ -2,16 +2,15 @@
 
 #include <cstring>
 
-#include "convert/to_uncompressed.hpp"
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
-#include "directory/lookup.hpp"
 #include "directory/registry.hpp"
-#include "driver/byteio.hpp"
-#include "driver/messages.hpp"
-#include "driver/platform.hpp"
-#include "driver/settings.hpp"
+#include "driver/scan.hpp"
+#include "io/byteio.hpp"
+#include "io/messages.hpp"
+#include "io/platform.hpp"
+#include "io/settings.hpp"
 #include "levels/transliterate.hpp"
 
 #ifndef MORVAD_BUILD_STAMP
@@ -19,12 +18,6 @@
 #endif
 
 namespace morvad {
-
-int force;
-char UNCOMPRESSED_ZERO = ' ';
-int DOCNTNUM;
-int REMOVE_COMMENTS;
-int INTERACTIVE;
 
 namespace {
 
@@ -65,11 +58,7 @@ char file_buffer[io::BUFSIZE];
 
 void reset_all(const Environment& env) {
     ERR = env.err;
-    force = 0;
-    UNCOMPRESSED_ZERO = ' ';
-    DOCNTNUM = 0;
-    REMOVE_COMMENTS = 0;
-    INTERACTIVE = 0;
+    reset_settings();
     directory::reset();
     directory::reset_header();
     convert::reset_total();
@@ -86,44 +75,6 @@ struct OpenFiles {
         if (out != nullptr) std::fclose(out);
     }
 };
-
-// The scanning loop: every three-byte window of the input goes to the tag lookup.
-// The two older bytes of the window live in locals and the window is built
-// afresh for each byte: shifting it in place made every byte wait for the
-// store of the one before (a wider load over a narrower store).
-void scan(const Seps& seps, const LineFlags& flags) {
-    using directory::tag_letter;
-    char w0 = 0, w1 = 0;
-    for (;;) {
-        char c;
-        // Behind a byte that is no letter (a segment's line feed), two windows
-        // hold that byte and cannot be a tag: when three letters follow in the
-        // buffer, they are taken at once. Letters are no line feed, no ";".
-        const char* b = reinterpret_cast<const char*>(io::FBUF + io::INBUF);
-        if (!tag_letter(w1) && io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) &&
-            tag_letter(b[2])) {
-            io::INBUF += 3;
-            w0 = b[0];
-            w1 = b[1];
-            c = b[2];
-        } else {
-            c = static_cast<char>(io::FGETC());
-            if (io::FEOF()) break;
-            if (c == ';') {
-                // A comment runs to the end of its line and never reaches the lookup.
-                while (!io::FEOF()) {
-                    c = static_cast<char>(io::FGETC());
-                    if (c == '\n') break;
-                }
-            }
-        }
-        char window[4] = {w0, w1, c, 0};
-        directory::ifthenelse(window, seps, flags);
-        w0 = window[1];
-        w1 = window[2];
-    }
-    if (flags.direction) convert::cprintf_flush(seps);
-}
 
 int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles& files) {
     if (argc <= 1) {

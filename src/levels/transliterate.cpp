@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "driver/byteio.hpp"
+#include "io/byteio.hpp"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -3,7 +3,7 @@
 // comment lines and empty lines dropped.
 #pragma once
 
-#include "driver/settings.hpp"
+#include "io/settings.hpp"
 
 namespace morvad::levels {
 

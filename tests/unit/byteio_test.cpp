@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <string>
 
-#include "driver/byteio.hpp"
-#include "driver/settings.hpp"
+#include "io/byteio.hpp"
+#include "io/settings.hpp"
 #include "levels/transliterate.hpp"
 
 namespace morvad::io {

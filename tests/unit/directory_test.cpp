@@ -5,7 +5,7 @@
 #include <string>
 
 #include "directory/registry.hpp"
-#include "driver/messages.hpp"
+#include "io/messages.hpp"
 #include "harness.hpp"
 
 namespace morvad::directory {
@@ -30,7 +30,7 @@ TEST(Registry, NamesSelectReleases) {
         EXPECT_EQ(findTheDIREC(c.name), c.result) << c.name;
         EXPECT_STREQ(DIREC, c.direc) << c.name;
         EXPECT_STREQ(MSTYPEVER, c.version) << c.name;
-        EXPECT_EQ(_DIREC, c.code) << c.name;
+        EXPECT_EQ(DIRECNO, c.code) << c.name;
     }
     // A 1,000-character name is cut to 24 characters and not supported.
     reset();
@@ -40,9 +40,9 @@ TEST(Registry, NamesSelectReleases) {
 TEST(Registry, UnknownReleaseCodeWarnsAndClears) {
     reset();
     findDirec("96A");
-    EXPECT_EQ(_DIREC, 10);
+    EXPECT_EQ(DIRECNO, 10);
     findDirec("96a");
-    EXPECT_EQ(_DIREC, 0);
+    EXPECT_EQ(DIRECNO, 0);
 }
 
 using test::invoke;

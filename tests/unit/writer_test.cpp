@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "convert/writer.hpp"
-#include "driver/byteio.hpp"
-#include "driver/messages.hpp"
+#include "io/byteio.hpp"
+#include "io/messages.hpp"
 
 namespace morvad::convert {
 namespace {

@@ -1,9 +1,9 @@
-#include "driver/outqueue.hpp"
+#include "io/outqueue.hpp"
 
 #include <cstdint>
 
-#include "driver/byteio.hpp"
-#include "driver/platform.hpp"
+#include "io/byteio.hpp"
+#include "io/platform.hpp"
 
 #if MORVAD_THREADS
 #include <condition_variable>

@@ -1,8 +1,8 @@
-#include "driver/messages.hpp"
+#include "io/messages.hpp"
 
 #include <cstdarg>
 
-#include "driver/byteio.hpp"
+#include "io/byteio.hpp"
 
 namespace morvad {
 

@@ -1,9 +1,9 @@
-#include "driver/byteio.hpp"
+#include "io/byteio.hpp"
 
-#include "driver/inqueue.hpp"
-#include "driver/messages.hpp"
-#include "driver/outqueue.hpp"
-#include "driver/platform.hpp"
+#include "io/inqueue.hpp"
+#include "io/messages.hpp"
+#include "io/outqueue.hpp"
+#include "io/platform.hpp"
 
 namespace morvad::io {
 

@@ -39,4 +39,7 @@ extern int DOCNTNUM;           // -num
 extern int REMOVE_COMMENTS;    // -R
 extern int INTERACTIVE;        // -I
 
+// Every option off, as before the command line is read.
+void reset_settings();
+
 }  // namespace morvad

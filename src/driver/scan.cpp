@@ -1,0 +1,65 @@
+#include "driver/scan.hpp"
+
+#include "convert/to_uncompressed.hpp"
+#include "convert/writer.hpp"
+#include "directory/header.hpp"
+#include "directory/lookup.hpp"
+#include "io/byteio.hpp"
+
+namespace morvad {
+
+namespace {
+
+// One window: when it holds a tag a table knows, convert the segment and hand
+// the byte after it back into the window (window = 0, 0, byte).
+inline void take_window(char* window, const Seps& seps, const LineFlags& flags) {
+    if (!directory::tag_window(window)) return;
+    const char* definition = directory::lookup_tag(window);
+    if (definition == nullptr) return;
+    int c = convert::read_tag(definition, seps, flags);
+    directory::end_message_header();
+    window[0] = 0;
+    window[1] = 0;
+    window[2] = static_cast<char>(c);
+}
+
+}  // namespace
+
+// The two older bytes of the window live in locals and the window is built
+// afresh for each byte: shifting it in place made every byte wait for the
+// store of the one before (a wider load over a narrower store).
+void scan(const Seps& seps, const LineFlags& flags) {
+    using directory::tag_letter;
+    char w0 = 0, w1 = 0;
+    for (;;) {
+        char c;
+        // Behind a byte that is no letter (a segment's line feed), two windows
+        // hold that byte and cannot be a tag: when three letters follow in the
+        // buffer, they are taken at once. Letters are no line feed, no ";".
+        const char* b = reinterpret_cast<const char*>(io::FBUF + io::INBUF);
+        if (!tag_letter(w1) && io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) &&
+            tag_letter(b[2])) {
+            io::INBUF += 3;
+            w0 = b[0];
+            w1 = b[1];
+            c = b[2];
+        } else {
+            c = static_cast<char>(io::FGETC());
+            if (io::FEOF()) break;
+            if (c == ';') {
+                // A comment runs to the end of its line and never reaches the lookup.
+                while (!io::FEOF()) {
+                    c = static_cast<char>(io::FGETC());
+                    if (c == '\n') break;
+                }
+            }
+        }
+        char window[4] = {w0, w1, c, 0};
+        take_window(window, seps, flags);
+        w0 = window[1];
+        w1 = window[2];
+    }
+    if (flags.direction) convert::cprintf_flush(seps);
+}
+
+}  // namespace morvad

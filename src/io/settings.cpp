@@ -1,0 +1,19 @@
+#include "io/settings.hpp"
+
+namespace morvad {
+
+int force;
+char UNCOMPRESSED_ZERO = ' ';
+int DOCNTNUM;
+int REMOVE_COMMENTS;
+int INTERACTIVE;
+
+void reset_settings() {
+    force = 0;
+    UNCOMPRESSED_ZERO = ' ';
+    DOCNTNUM = 0;
+    REMOVE_COMMENTS = 0;
+    INTERACTIVE = 0;
+}
+
+}  // namespace morvad
