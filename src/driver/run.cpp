@@ -9,6 +9,7 @@
 #include "driver/scan.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
+#include "io/output_file.hpp"
 #include "io/platform.hpp"
 #include "io/settings.hpp"
 #include "levels/transliterate.hpp"
@@ -67,12 +68,15 @@ void reset_all(const Environment& env) {
 }
 
 // The files one invocation opened; closed when it ends, whatever the status.
+// The output is only checked (out_check) until every check has passed.
 struct OpenFiles {
     std::FILE* in = nullptr;
     std::FILE* out = nullptr;
+    io::OutputFile out_check;
     ~OpenFiles() {
         if (in != nullptr) std::fclose(in);
         if (out != nullptr) std::fclose(out);
+        io::close_output(out_check);
     }
 };
 
@@ -171,9 +175,8 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             sink.file = env.stdout_file;
             sink.mem = env.stdout_mem;
         } else {
-            files.out = std::fopen(out_path, platform::output_mode);
-            sink.file = files.out;
-            out_ok = files.out != nullptr;
+            // Not created or emptied before every check has passed.
+            out_ok = io::check_output(out_path, files.out_check);
         }
         src.name = in_path;
         if (std::strcmp(in_path, "-") == 0) {
@@ -198,6 +201,9 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
         if (!out_ok) {
             say("Couldn't open output file '%s'\n", out_path);
             error = true;
+        } else if (files.in != nullptr && io::same_regular_file(src.fd, files.out_check)) {
+            say("Input file '%s' is also the output file\n", in_path);
+            error = true;
         }
     }
     if (!command) {
@@ -205,6 +211,14 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
         error = true;
     }
     if (error) return 1;
+    if (std::strcmp(out_path, "-") != 0) {
+        files.out = io::open_output(out_path, files.out_check);
+        if (files.out == nullptr) {
+            say("Couldn't open output file '%s'\n", out_path);
+            return 1;
+        }
+        sink.file = files.out;
+    }
 
     // The run summary.
     if (a_to_b)

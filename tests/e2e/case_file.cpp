@@ -200,7 +200,7 @@ const std::set<std::string> kPlainKeys = {"args",   "stdin",  "stdin-kind", "std
 
 bool valid_key(const std::string& key) {
     if (kPlainKeys.count(key) != 0) return true;
-    for (const char* prefix : {"file ", "output "}) {
+    for (const char* prefix : {"file ", "output ", "link ", "symlink "}) {
         std::string p(prefix);
         if (key.size() > p.size() && key.compare(0, p.size(), p) == 0) return true;
     }
@@ -448,6 +448,10 @@ private:
                 for (const std::string& d : split_words(f.inline_raw, macros_)) c.expect_absent.push_back(d);
             } else if (key.rfind("file ", 0) == 0) {
                 c.files.push_back({trim(key.substr(5)), value_of(f, macros_)});
+            } else if (key.rfind("link ", 0) == 0) {
+                c.links.push_back({trim(key.substr(5)), trim(value_of(f, macros_))});
+            } else if (key.rfind("symlink ", 0) == 0) {
+                c.symlinks.push_back({trim(key.substr(8)), trim(value_of(f, macros_))});
             } else if (key.rfind("output ", 0) == 0) {
                 c.expect_files.push_back({trim(key.substr(7)), value_of(f, macros_)});
                 output_plain.push_back(f.platform.empty());

@@ -32,6 +32,8 @@ struct Case {
     std::string stdout_kind = "file";   // file | full | broken-pipe
     std::vector<NamedBytes> files;      // fixtures written before the run
     std::vector<std::string> dirs;      // empty directories made before the run
+    std::vector<NamedBytes> links;      // hard links made after the files: name, target
+    std::vector<NamedBytes> symlinks;   // symbolic links made after the files: name, target
 
     std::string expect_stdout;
     std::string expect_stderr;

@@ -345,6 +345,8 @@ TEST_P(E2E, Run) {
     fs::create_directories(io);
     for (const std::string& d : c.dirs) fs::create_directories(work / d);
     for (const e2e::NamedBytes& f : c.files) write_file(work / f.name, f.bytes);
+    for (const e2e::NamedBytes& l : c.links) fs::create_hard_link(work / l.bytes, work / l.name);
+    for (const e2e::NamedBytes& l : c.symlinks) fs::create_symlink(l.bytes, work / l.name);
 
     Outcome r = run_case(c, work, io);
 
@@ -465,6 +467,13 @@ TEST(CaseFormat, TablesDefaultsAndQualifiers) {
     ASSERT_EQ(k[0].expect_files.size(), 2u);
     EXPECT_EQ(k[0].expect_files[0].bytes, "x\n");
     EXPECT_EQ(k[0].expect_files[1].bytes, "z\r\n");
+    // Links: the name in the key, the target in the value.
+    const char* links = "[case l]\nfile a: x\nlink b: a\nsymlink c: ./a\n";
+    std::vector<e2e::Case> l = e2e::parse_cases(links, "t.case", ctx);
+    ASSERT_EQ(l[0].links.size(), 1u);
+    EXPECT_EQ(l[0].links[0].name + ">" + l[0].links[0].bytes, "b>a");
+    ASSERT_EQ(l[0].symlinks.size(), 1u);
+    EXPECT_EQ(l[0].symlinks[0].name + ">" + l[0].symlinks[0].bytes, "c>./a");
     e2e::Context linux_ctx;
     EXPECT_EQ(e2e::parse_cases(lines, "t.case", linux_ctx)[0].expect_stdout, "a\nb\r\n");
 

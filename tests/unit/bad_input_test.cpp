@@ -1,9 +1,13 @@
 // Hostile and broken input, run in-process through the driver: garbage,
 // nothing at all, separators alone, input that stops in the middle, values
-// and lines far longer than any field, tags in the wrong case, a huge -D name.
+// and lines far longer than any field, tags in the wrong case, a huge -D name,
+// and command lines that must not destroy a file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -254,6 +258,132 @@ TEST(BadInput, VeryLongDirectoryName) {
         // only the first 24 characters count, and trailing blanks go
         {"blank padded", {"-au", "-D", padded}, "UNS+S'", 0, "UNSS\n", summary_of("-au")},
     });
+}
+
+namespace fs = std::filesystem;
+
+// A fresh folder for one test, removed afterwards.
+struct Folder {
+    fs::path path;
+    explicit Folder(const std::string& name)
+        : path(fs::temp_directory_path() / ("morvad_" + name + "_" + std::to_string(std::random_device{}()))) {
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+void write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+std::string read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// Descriptors this process holds open (-1 where that cannot be counted).
+long open_descriptors() {
+    std::error_code ec;
+    if (!fs::exists("/proc/self/fd", ec)) return -1;
+    return std::distance(fs::directory_iterator("/proc/self/fd", ec), fs::directory_iterator());
+}
+
+const std::string ORDERS = "UNH+1+ORDERS:D:96A:UN'\nBGM+220+X'\nUNT+3+1'\n";
+
+// The same file under any spelling, symbolic or hard link: one message,
+// status 1, every byte left; standard input and devices are never it.
+TEST(BadInput, InputNamedAsOutputIsLeftAlone) {
+    Folder dir("same");
+    const std::string orders = dir / "orders.edi";
+    write(orders, ORDERS);
+    fs::create_directories(dir.path / "sub");
+    fs::create_symlink(orders, dir.path / "soft.edi");
+    fs::create_hard_link(orders, dir.path / "hard.edi");
+    const std::vector<std::string> spellings = {orders, dir / "./orders.edi", dir / "sub/../orders.edi",
+                                                dir / "soft.edi", dir / "hard.edi"};
+    long fds = open_descriptors();
+    for (const std::string& cmd : COMMANDS) {
+        for (const std::string& out : spellings) {
+            SCOPED_TRACE(cmd + " " + out);
+            Result r = invoke({cmd, orders, out}, "");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "Input file '" + orders + "' is also the output file\n");
+            EXPECT_EQ(r.out, "");
+            EXPECT_EQ(read(orders), ORDERS);
+        }
+    }
+    // reported where the output message stands, before the command message
+    Result r = invoke({dir / "hard.edi", orders}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Input file '" + dir / "hard.edi" +
+                         "' is also the output file\nplease issue a command (-ab, -ba, -au, -bu, -ua or -ub)\n");
+    EXPECT_EQ(read(orders), ORDERS);
+    // the file as output of standard input is written as asked
+    r = invoke({"-ab", "-", orders}, "A+B'\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read(orders), "A\x1d" "B\x1c\n");
+    EXPECT_EQ(read(dir / "hard.edi"), "A\x1d" "B\x1c\n");
+    r = invoke({"-ab", "/dev/null", "/dev/null"}, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "level A to level B, /dev/null to /dev/null \n\n");
+    // no descriptor is left open by a run that stopped
+    EXPECT_EQ(open_descriptors(), fds);
+}
+
+// A run that stops at the command-line checks neither creates nor empties
+// its output, and says exactly what it always said.
+TEST(BadInput, RunStoppedAtTheChecksKeepsTheOutput) {
+    Folder dir("kept");
+    const std::string in = dir / "in.edi", out = dir / "out.u", missing = dir / "missing.edi";
+    write(in, "UNS+D'\n");
+    fs::create_directories(dir.path / "sub");
+    const std::string sub = dir / "sub";
+    const std::string no_command = "please issue a command (-ab, -ba, -au, -bu, -ua or -ub)\n";
+    struct Stop {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Stop> stops = {
+        {{in, out}, no_command},
+        {{"-zz", in, out}, no_command},
+        {{"-au", "-ua", in, out}, "You can only specify 1 command at a time\n"},
+        {{"-au", missing, out}, "Couldn't open input file '" + missing + "'\n"},
+        {{"-bu", sub, out}, "Couldn't open input file '" + sub + "'\n"},
+        {{missing, out}, "Couldn't open input file '" + missing + "'\n" + no_command},
+        {{"-ab", "-M", in, out}, "You cannot use options -@, -M, -num and -f with -ab and -ba\n"},
+        {{"-ua", out}, "please give an input and an output file\n"},
+        {{"-au", "-D", "X.1", in, out}, "directory X.1 not supported\n"},
+        {{"-au", in, out, "-D"}, "usage: -D<d>\n"},
+    };
+    const std::string yesterday = "yesterday's good output\n";
+    long fds = open_descriptors();
+    for (bool exists : {true, false}) {
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE((exists ? "existing: " : "absent: ") + stop.err);
+            if (exists) write(out, yesterday);
+            Result r = invoke(stop.args, "");
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, stop.err);
+            if (exists)
+                EXPECT_EQ(read(out), yesterday);
+            else
+                EXPECT_FALSE(fs::exists(out));
+            fs::remove(out);
+        }
+    }
+    // a directory as the output is still reported after the input
+    Result r = invoke({"-au", missing, sub}, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "Couldn't open input file '" + missing + "'\nCouldn't open output file '" + sub + "'\n");
+    EXPECT_TRUE(fs::is_directory(sub));
+    // and a run that passes the checks empties and writes the output as ever
+    write(out, yesterday + yesterday);
+    r = invoke({"-au", in, out}, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read(out), "UNSD\n");
+    EXPECT_EQ(open_descriptors(), fds);
 }
 
 }  // namespace
