@@ -1,0 +1,137 @@
+// -layout read back: an -au output cut at the columns -layout prints gives
+// every value of the input, each in the field the layout names.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+
+namespace morvad::test {
+namespace {
+
+struct Row {
+    int element, component;
+    char type;
+    int width, start, end;
+};
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> parts;
+    std::stringstream in(s);
+    for (std::string part; std::getline(in, part, sep);) parts.push_back(part);
+    return parts;
+}
+
+// The rows -layout prints for one tag.
+std::vector<Row> layout_of(const std::string& release, const std::string& tag) {
+    Result r = invoke({"-layout", release, tag}, "");
+    EXPECT_EQ(r.status, 0) << tag << r.err;
+    std::vector<std::string> lines = split(r.out, '\n');
+    EXPECT_EQ(lines.at(0), "release,tag,field,element,component,type,width,start,end");
+    std::vector<Row> rows;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        std::vector<std::string> c = split(lines[i], ',');
+        EXPECT_EQ(c.size(), 9u) << lines[i];
+        EXPECT_EQ(c[0], release);
+        EXPECT_EQ(c[1], tag);
+        EXPECT_EQ(std::stoi(c[2]), static_cast<int>(i));
+        rows.push_back({std::stoi(c[3]), std::stoi(c[4]), c[5].at(0), std::stoi(c[6]), std::stoi(c[7]), std::stoi(c[8])});
+    }
+    return rows;
+}
+
+// A level A segment's values by element and component, release characters
+// taken out; element 0 is the tag.
+using Values = std::map<std::pair<int, int>, std::string>;
+Values values_of(const std::string& segment) {
+    Values v;
+    int e = 0, c = 1;
+    std::string text;
+    for (std::size_t i = 0; i <= segment.size(); ++i) {
+        char ch = i < segment.size() ? segment[i] : '+';
+        if (ch == '?') {
+            text += segment.at(++i);
+        } else if (ch == '+' || ch == ':') {
+            v[{e, c}] = text;
+            text.clear();
+            if (ch == '+') ++e, c = 1;
+            else ++c;
+        } else {
+            text += ch;
+        }
+    }
+    return v;
+}
+
+// The field the converter writes for a value (nullptr: absent), no options.
+std::string field_of(char type, int width, const std::string* value) {
+    if (value == nullptr || value->empty()) return std::string(static_cast<std::size_t>(width), ' ');
+    std::size_t fill = static_cast<std::size_t>(width) - value->size();
+    if (type == 'A') return *value + std::string(fill, ' ');
+    if ((*value)[0] == '-') return "-" + std::string(fill, '0') + value->substr(1);
+    return std::string(fill, '0') + *value;
+}
+
+TEST(Layout, CutsAnUncompressedInterchangeBackIntoItsValues) {
+    // One release throughout; composites cut short, empty components in
+    // between, released separators, a negative number, and TMP, which D.96A
+    // lacks (the default table's layout, as the converter takes it).
+    const std::vector<std::string> segments = {
+        "UNB+UNOA:2+5412345000013:14+8798765432106:14+241203:1015+ORD0042++ORDERS",
+        "UNH+1+ORDERS:D:96A:UN:EAN008",
+        "BGM+220+PO-77812+9",
+        "DTM+137:20241203:102",
+        "FTX+ZZZ+++Deliver to gate 4?: ring twice?+wait:?'here?'",
+        "RFF+CT:AGR-2024?:17",
+        "NAD+BY+5412345000013::9++Name:Second+Street 1+Town++12345+DE",
+        "CUX+2:EUR:9",
+        "LIN+1++4000862141404:EN",
+        "QTY+21:-2.5:PCE",
+        "PRI+AAA:12.50",
+        "TMP+1+20:CEL",
+        "MOA+203:150.00",
+        "UNS+S",
+        "CNT+2:2",
+        "UNT+15+1",
+        "UNZ+1+ORD0042",
+    };
+    std::string input;
+    for (const std::string& s : segments) input += s + "'\n";
+    Result r = invoke({"-au", "-", "-"}, input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = split(r.out, '\n');
+    ASSERT_EQ(lines.size(), segments.size());
+
+    std::map<std::string, std::vector<Row>> layouts;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const std::string& line = lines[i];
+        const std::string tag = line.substr(0, 3);
+        if (!layouts.count(tag)) layouts[tag] = layout_of("D.96A", tag);
+        const std::vector<Row>& rows = layouts[tag];
+        ASSERT_FALSE(rows.empty()) << tag;
+        EXPECT_EQ(line.size(), static_cast<std::size_t>(rows.back().end)) << line;
+
+        Values values = values_of(segments[i]);
+        EXPECT_EQ((values[{0, 1}]), tag);
+        std::size_t found = 1;
+        int column = 4;
+        for (const Row& row : rows) {
+            EXPECT_EQ(row.start, column);
+            EXPECT_EQ(row.end, row.start + row.width - 1);
+            column = row.end + 1;
+            auto v = values.find({row.element, row.component});
+            const std::string* value = v == values.end() ? nullptr : &v->second;
+            found += value != nullptr;
+            EXPECT_EQ(line.substr(static_cast<std::size_t>(row.start - 1), static_cast<std::size_t>(row.width)),
+                      field_of(row.type, row.width, value))
+                << tag << " element " << row.element << " component " << row.component;
+        }
+        EXPECT_EQ(found, values.size()) << "a value of " << segments[i] << " has no field in the layout";
+    }
+}
+
+}  // namespace
+}  // namespace morvad::test
