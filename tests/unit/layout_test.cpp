@@ -2,11 +2,14 @@
 // every value of the input, each in the field the layout names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "directory/release.hpp"
+#include "directory/tables.hpp"
 #include "harness.hpp"
 
 namespace morvad::test {
@@ -131,6 +134,49 @@ TEST(Layout, CutsAnUncompressedInterchangeBackIntoItsValues) {
         }
         EXPECT_EQ(found, values.size()) << "a value of " << segments[i] << " has no field in the layout";
     }
+}
+
+// Without tags: every tag of the release's own tables (an interactive name:
+// both tables the converter asks before the default), alphabetical, once.
+TEST(Layout, WithoutTagsListsTheReleaseInTagOrder) {
+    auto tags_of = [](const char* name) {
+        std::vector<std::string> tags;
+        for (const directory::Table* t : directory::all_tables)
+            if (std::string(t->name) == name)
+                for (std::size_t e = 0; e < t->count; ++e) tags.push_back(std::string(t->entries[e].definition, 3));
+        return tags;
+    };
+    const std::vector<std::pair<const char*, std::vector<const char*>>> cases = {
+        {"D.96A", {"D.96A"}}, {"s.93a", {"S.93A"}}, {"91.1", {"91.1"}},
+        {"default", {"default"}}, {"I.97A", {"I.97A", "D.97A"}},
+    };
+    for (const auto& [release, tables] : cases) {
+        std::vector<std::string> want;
+        for (const char* t : tables)
+            for (const std::string& tag : tags_of(t)) want.push_back(tag);
+        std::sort(want.begin(), want.end());
+        ASSERT_FALSE(want.empty()) << release;
+
+        Result r = invoke({"-layout", release}, "");
+        EXPECT_EQ(r.status, 0) << release;
+        EXPECT_EQ(r.err, "") << release;
+        std::vector<std::string> got;
+        std::vector<std::string> lines = split(r.out, '\n');
+        for (std::size_t i = 1; i < lines.size(); ++i) {
+            std::vector<std::string> c = split(lines[i], ',');
+            EXPECT_EQ(c.at(0), tables[0]) << release;
+            if (c.at(2) == "1") got.push_back(c.at(1));
+        }
+        EXPECT_EQ(got, want) << release;
+    }
+}
+
+// Every table built in today is there without -X; any other name needs it.
+TEST(Layout, OnlyLaterReleasesNeedX) {
+    for (const directory::Table* t : directory::all_tables)
+        EXPECT_FALSE(directory::needs_later_releases(*t)) << t->name;
+    const directory::Table later{"D.01B", nullptr, 0};
+    EXPECT_TRUE(directory::needs_later_releases(later));
 }
 
 }  // namespace
