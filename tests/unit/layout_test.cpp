@@ -1,5 +1,6 @@
-// -layout read back: an -au output cut at the columns -layout prints gives
-// every value of the input, each in the field the layout names.
+// -layout: an -au output cut at the columns it prints gives back every value
+// of the input, each in the field the layout names; without tags it lists the
+// release's tags; which releases wait for -X.
 #include <gtest/gtest.h>
 
 #include <algorithm>
