@@ -80,9 +80,11 @@ std::string field_of(char type, int width, const std::string* value) {
 }
 
 TEST(Layout, CutsAnUncompressedInterchangeBackIntoItsValues) {
-    // One release throughout; composites cut short, empty components in
-    // between, released separators, a negative number, and TMP, which D.96A
-    // lacks (the default table's layout, as the converter takes it).
+    // Three messages under three releases whose layouts differ (BGM of D.96A
+    // and D.97A, ATT of S.93A and the default table); composites cut short,
+    // empty components in between, released separators, a negative number,
+    // and TMP, which D.96A lacks (the default table's layout, as the
+    // converter takes it).
     const std::vector<std::string> segments = {
         "UNB+UNOA:2+5412345000013:14+8798765432106:14+241203:1015+ORD0042++ORDERS",
         "UNH+1+ORDERS:D:96A:UN:EAN008",
@@ -100,7 +102,14 @@ TEST(Layout, CutsAnUncompressedInterchangeBackIntoItsValues) {
         "UNS+S",
         "CNT+2:2",
         "UNT+15+1",
-        "UNZ+1+ORD0042",
+        "UNH+2+ORDERS:D:97A:UN",
+        "BGM+220+PO-77813:A1:2+9",
+        "QTY+21:12:PCE",
+        "UNT+4+2",
+        "UNH+3+ORDERS:S:93A:UN",
+        "ATT+1+A:B:C:D:E:F:text",
+        "UNT+3+3",
+        "UNZ+3+ORD0042",
     };
     std::string input;
     for (const std::string& s : segments) input += s + "'\n";
@@ -109,16 +118,18 @@ TEST(Layout, CutsAnUncompressedInterchangeBackIntoItsValues) {
     std::vector<std::string> lines = split(r.out, '\n');
     ASSERT_EQ(lines.size(), segments.size());
 
-    std::map<std::string, std::vector<Row>> layouts;
+    std::map<std::pair<std::string, std::string>, std::vector<Row>> layouts;
+    std::string release;  // as the message headers set it
     for (std::size_t i = 0; i < segments.size(); ++i) {
         const std::string& line = lines[i];
         const std::string tag = line.substr(0, 3);
-        if (!layouts.count(tag)) layouts[tag] = layout_of("D.96A", tag);
-        const std::vector<Row>& rows = layouts[tag];
+        Values values = values_of(segments[i]);
+        if (tag == "UNH") release = (values[{2, 2}] == "S" ? "S." : "D.") + values[{2, 3}];
+        auto& rows = layouts[{release.empty() ? "default" : release, tag}];
+        if (rows.empty()) rows = layout_of(release.empty() ? "default" : release, tag);
         ASSERT_FALSE(rows.empty()) << tag;
         EXPECT_EQ(line.size(), static_cast<std::size_t>(rows.back().end)) << line;
 
-        Values values = values_of(segments[i]);
         EXPECT_EQ((values[{0, 1}]), tag);
         std::size_t found = 1;
         int column = 4;
