@@ -1,5 +1,8 @@
 #!/bin/sh
 # Install what building and testing morvad needs on Debian, if missing.
+# The Debian package (packaging/check_deb.sh) needs cpack, which comes with
+# cmake, and dpkg, dpkg-deb and gzip, which every Debian system has (they are
+# Essential); it asks neither dpkg-shlibdeps (dpkg-dev) nor file.
 set -e
 need=""
 for p in g++ cmake ninja-build libgtest-dev; do

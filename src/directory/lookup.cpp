@@ -46,7 +46,7 @@ const char* lookup_tag(const char* window) {
 
     if (index == tag_index('U', 'N', 'H')) return begin_message_header();
     if (const char* def = find_slot(DEFAULT, index)) return def;
-    say("Can't uncompress/compress tag '%s' (line %d), tag is unknown to me\n", window, io::LINENO);
+    say(UNKNOWN_TAG_MESSAGE, window, io::LINENO);
     return nullptr;
 }
 

@@ -30,6 +30,9 @@ inline const char* find_slot(int table, int index) {
     return slot_tables[table].definition[tag_slots.slot[index]];
 }
 
+// A tag that no table holds: the tag as read, the line.
+inline constexpr char UNKNOWN_TAG_MESSAGE[] = "Can't uncompress/compress tag '%s' (line %d), tag is unknown to me\n";
+
 // The lookup proper, for a window of three letters: the definition to convert
 // the segment with, or nullptr for a tag no table holds. Says the not-found
 // warnings and the unknown-tag message. For a message header it begins the

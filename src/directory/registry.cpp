@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "io/messages.hpp"
 
@@ -95,7 +96,11 @@ void dirinfo(std::FILE* prompt) {
     say("<enter> to continue...");
     std::fflush(ERR);
     std::getc(prompt);
-    say("supported directories:\n");
+    say("%s", directory_list().c_str());
+}
+
+std::string directory_list() {
+    std::string list = "supported directories:\n";
     static constexpr const char* lines[5][7] = {
         {"91.1", "91.2", "92.1", "93.2", "D.93A", "S.93A", nullptr},
         {"D.94A", "D.94B", "D.95A", "D.95B", "D.96A", "D.96B", "I.96B"},
@@ -103,12 +108,17 @@ void dirinfo(std::FILE* prompt) {
         {"D.98A", "I.98A", "D.98B", "I.98B", nullptr, nullptr, nullptr},
         {"D.99A", "I.99A", nullptr, nullptr, nullptr, nullptr, nullptr},
     };
+    char cell[16];
     for (const auto& line : lines) {
-        for (const char* name : line)
-            if (name != nullptr) say("%-8s", name);
-        say("\n");
+        for (const char* name : line) {
+            if (name == nullptr) continue;
+            std::snprintf(cell, sizeof cell, "%-8s", name);
+            list += cell;
+        }
+        list += '\n';
     }
-    say("\n");
+    list += '\n';
+    return list;
 }
 
 }  // namespace morvad::directory

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 namespace morvad::directory {
 
@@ -23,6 +24,10 @@ void findDirec(const char* code);
 
 // Prompt, wait for Enter, and list the supported directory names on standard error.
 void dirinfo(std::FILE* prompt = stdin);
+
+// The list dirinfo writes after its prompt: "supported directories:", the
+// names, an empty line.
+std::string directory_list();
 
 // Copy at most TEXTLEN-1 bytes of s into dst (zero-terminated).
 void copy_text(char* dst, const char* s, int n);

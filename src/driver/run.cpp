@@ -6,6 +6,7 @@
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/registry.hpp"
+#include "driver/answers.hpp"
 #include "driver/scan.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
@@ -81,6 +82,7 @@ struct OpenFiles {
 };
 
 int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles& files) {
+    if (int status = 0; help_or_version(argc, argv, env, USAGE, status)) return status;
     if (argc <= 1) {
         say("\nmorvad version 11.1\ncompiled version: %s\n\nConverts EDIfact levelA/B to uncompressed and "
             "vise-versa\n\n\n<enter> to continue...",
@@ -95,6 +97,7 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
     Seps seps = LEVEL_A;
     LineFlags flags;
     bool command = false, a_to_b = false, b_to_a = false, error = false;
+    bool later = false;  // -X: the later releases
     const char* in_path = nullptr;
     const char* out_path = nullptr;
 
@@ -118,6 +121,10 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
                 if (std::fflush(env.stdout_file) != 0) fatal("Couldn't write output file '-'\n");
             }
             return 0;
+        } else if (std::strcmp(a, "-layout") == 0) {
+            return layout_command(argc - i - 1, argv + i + 1, later, env);
+        } else if (std::strcmp(a, "-X") == 0) {
+            later = true;
         } else if (std::strcmp(a, "-au") == 0) {
             one_command();
         } else if (std::strcmp(a, "-bu") == 0) {

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a build folder (default: build) in which
+# morvad has been built, checks what it holds, and runs the packaged program
+# from an extracted copy: --version, and a conversion of the bundled example
+# that must equal the build's own.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+rm -f "$build"/morvad_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+deb=$(echo "$build"/morvad_*_"$(dpkg --print-architecture)".deb)
+[ -f "$deb" ] || { echo "no package morvad_<version>_<arch>.deb in $build"; exit 1; }
+echo "package: $deb"
+
+contents=$(dpkg-deb --contents "$deb")
+echo "$contents"
+for f in ./usr/bin/morvad ./usr/share/man/man1/morvad.1.gz ./usr/share/doc/morvad/copyright; do
+    awk '{print $NF}' <<<"$contents" | grep -qxF "$f" || { echo "$deb lacks $f"; exit 1; }
+done
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+dpkg-deb -x "$deb" "$scratch"
+packaged=$scratch/usr/bin/morvad
+"$packaged" --version
+[ "$("$packaged" --version)" = "$("$build"/morvad --version)" ] || { echo "--version differs from the build's"; exit 1; }
+"$packaged" -au examples/orders.edi "$scratch/orders.txt" 2>/dev/null
+"$build"/morvad -au examples/orders.edi - 2>/dev/null | cmp - "$scratch/orders.txt"
+zcat "$scratch/usr/share/man/man1/morvad.1.gz" | cmp - man/morvad.1
+echo "package ok"

@@ -1,0 +1,78 @@
+#include "driver/answers.hpp"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "convert/layout_csv.hpp"
+#include "directory/registry.hpp"
+#include "io/messages.hpp"
+
+#ifndef MORVAD_BUILD_STAMP
+#define MORVAD_BUILD_STAMP __DATE__ " " __TIME__
+#endif
+#ifndef MORVAD_VERSION
+#define MORVAD_VERSION "11.1"
+#endif
+
+namespace morvad {
+
+namespace {
+
+constexpr const char OTHER_USES[] =
+    "  other uses\n"
+    "      -layout <d> [<tag> ...]\n"
+    "            - write the columns of the uncompressed form of directory d\n"
+    "              (or \"default\") as CSV, for every tag of d or the tags\n"
+    "              given; reads no input\n"
+    "      -c <tag>  - print the tag index of tag\n"
+    "      --help    - this text\n"
+    "      --version - the version and the build stamp\n"
+    "\n";
+
+// The answer on standard output: 0, or 1 with a message when it cannot be
+// written.
+int answer(const Environment& env, const std::string& text) {
+    if (env.stdout_mem != nullptr) {
+        env.stdout_mem->append(text);
+        return 0;
+    }
+    if (std::fwrite(text.data(), 1, text.size(), env.stdout_file) != text.size() ||
+        std::fflush(env.stdout_file) != 0) {
+        say("Couldn't write output file '-'\n");
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool help_or_version(int argc, const char* const* argv, const Environment& env, const char* usage, int& status) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            status = answer(env, std::string(usage) + OTHER_USES + directory::directory_list());
+            return true;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            status = answer(env, "morvad " MORVAD_VERSION " (compiled " MORVAD_BUILD_STAMP ")\n");
+            return true;
+        }
+    }
+    return false;
+}
+
+int layout_command(int n, const char* const* args, bool later, const Environment& env) {
+    if (n < 1) {
+        say("usage: -layout <d> [<tag> ...]\n");
+        return 1;
+    }
+    std::string csv;
+    std::vector<const char*> unknown;
+    if (!convert::layout_csv(args[0], n - 1, args + 1, later, csv, unknown)) return 1;
+    int status = answer(env, csv);
+    convert::report_unknown_tags(unknown);
+    return unknown.empty() ? status : 1;
+}
+
+}  // namespace morvad

@@ -1,0 +1,19 @@
+// The invocations that read no input and answer on standard output:
+// --help, --version and -layout.
+#pragma once
+
+#include "driver/run.hpp"
+
+namespace morvad {
+
+// When --help or --version is among the arguments (the first of them wins),
+// writes the help text (the usage text `usage`, the other uses, the supported
+// directories) or the version line to standard output, sets `status` and
+// returns true.
+bool help_or_version(int argc, const char* const* argv, const Environment& env, const char* usage, int& status);
+
+// -layout with the arguments after it: the release name and any tags.
+// `later` admits the releases of -X. Returns the exit status.
+int layout_command(int n, const char* const* args, bool later, const Environment& env);
+
+}  // namespace morvad
