@@ -48,9 +48,6 @@ struct Stops {
     Seps seps{0, 0, 0, 0};
     io::ByteClass is = {};
     StopVecs v;  // the same bytes, sixteen lanes each
-    // A separator is a line feed (a set declared by a service string advice):
-    // values are then gathered byte by byte, which counts the lines.
-    bool lf = false;
 } stops;
 
 inline void stop_bytes(const Seps& s) {
@@ -60,7 +57,6 @@ inline void stop_bytes(const Seps& s) {
         stops.is[static_cast<unsigned char>('\n')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
         if (s.rc != 0) stops.is[s.rc] = 1;
         stops.seps = s;
-        stops.lf = s.es == '\n' || s.cs == '\n' || s.st == '\n';
 #if defined(__SSE2__)
         stops.v.es = _mm_set1_epi8(static_cast<char>(s.es));
         stops.v.cs = _mm_set1_epi8(static_cast<char>(s.cs));
@@ -81,7 +77,6 @@ struct Walk {
     bool plain;   // absent fields are blanks and nothing else
     bool header;  // a tracked message header: fields 3 and 4 go to the hook
     bool totals;  // a count segment under -num
-    bool lf;      // a separator is a line feed: no gathering in place
     StopVecs v;  // the stop bytes (a copy of stops.v, kept in registers)
 };
 
@@ -177,8 +172,9 @@ MORVAD_INLINE Value gather(Walk& k, bool keep, bool copy) {
     // the input buffer, with no release character or line feed among them.
     const unsigned char* p = io::FBUF + io::INBUF;
     const unsigned char* e = io::FBUF + io::BUFLEN;
-    const unsigned char* q = k.lf ? e : find_stop(k, p, e);
-    if (q < e && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
+    const unsigned char* q = find_stop(k, p, e);
+    // A line feed that is a separator (see value_end) is counted there.
+    if (q < e && *q != '\n' && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
         std::size_t n = static_cast<std::size_t>(q - p);
         if (n <= IN_PLACE && !copy) {
             k.c = *q;
@@ -505,7 +501,9 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, C
     if (u.seps == 0) look_ahead(v, u);
     if (u.seps != 0) {
         unsigned at = static_cast<unsigned>(std::countr_zero(u.seps));
-        if ((u.others & ((std::uint64_t{1} << at) - 1)) == 0) {
+        // The separator's own bit counts too: a line feed (from a service
+        // string advice) is both, and must be read byte-wise to be counted.
+        if ((u.others & ((std::uint64_t{2} << at) - 1)) == 0) {
             u.seps &= u.seps - 1;
             return u.base + at;
         }
@@ -514,7 +512,7 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, C
     u.seps = 0;
 #endif
     const unsigned char* q = find_stop(v, u.in, u.end);
-    if (q < u.end && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) return q;
+    if (q < u.end && *q != '\n' && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) return q;
     return nullptr;
 }
 
@@ -623,13 +621,12 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     k.header = directory::inUNH != 0;
     k.totals = DOCNTNUM && INCNTNUM;
     k.plain = !force && UNCOMPRESSED_ZERO == ' ' && !k.totals && !k.header;
-    k.lf = stops.lf;
     cput_block(definition, 3);
     k.c = next();
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
-    if (k.plain && !DOCNTNUM && !k.lf) {
+    if (k.plain && !DOCNTNUM) {
         walk_plain(k, p);
     } else {
         k.v = stops.v;
