@@ -20,6 +20,9 @@ src=examples/orders.edi
 "$bin" -au "$src" "$tmp/orders.au" 2>/dev/null
 "$bin" -ab "$src" "$tmp/orders.ab" 2>/dev/null
 "$bin" -bu "$tmp/orders.ab" "$tmp/orders.bu" 2>/dev/null
+# The same interchange with a service string advice that makes | the element
+# separator (orders.edi has no | of its own).
+{ printf "UNA:|.? '\n"; tr '+' '|' <"$src"; } >"$tmp/orders.pipe"
 
 out=fuzz/seeds
 rm -f "$out"/*
@@ -30,6 +33,7 @@ seed() {  # name, header bytes (printf escapes), input file
 seed au-orders            '\000\000'         "$src"
 seed au-orders-f-num      '\000\021'         "$src"
 seed au-orders-I-D96A     '\000\300\012'     "$src"
+seed au-orders-una-pipe   '\000\000'         "$tmp/orders.pipe"
 seed bu-orders            '\001\000'         "$tmp/orders.ab"
 seed ua-orders            '\002\000'         "$tmp/orders.au"
 seed ua-orders-bu-0-at-M  '\002\016'         "$tmp/orders.bu"

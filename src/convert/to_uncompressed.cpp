@@ -173,7 +173,8 @@ MORVAD_INLINE Value gather(Walk& k, bool keep, bool copy) {
     const unsigned char* p = io::FBUF + io::INBUF;
     const unsigned char* e = io::FBUF + io::BUFLEN;
     const unsigned char* q = find_stop(k, p, e);
-    if (q < e && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
+    // A line feed that is a separator (see value_end) is counted there.
+    if (q < e && *q != '\n' && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
         std::size_t n = static_cast<std::size_t>(q - p);
         if (n <= IN_PLACE && !copy) {
             k.c = *q;
@@ -500,7 +501,9 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, C
     if (u.seps == 0) look_ahead(v, u);
     if (u.seps != 0) {
         unsigned at = static_cast<unsigned>(std::countr_zero(u.seps));
-        if ((u.others & ((std::uint64_t{1} << at) - 1)) == 0) {
+        // The separator's own bit counts too: a line feed (from a service
+        // string advice) is both, and must be read byte-wise to be counted.
+        if ((u.others & ((std::uint64_t{2} << at) - 1)) == 0) {
             u.seps &= u.seps - 1;
             return u.base + at;
         }
@@ -509,7 +512,7 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, C
     u.seps = 0;
 #endif
     const unsigned char* q = find_stop(v, u.in, u.end);
-    if (q < u.end && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) return q;
+    if (q < u.end && *q != '\n' && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) return q;
     return nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/lookup.hpp"
+#include "driver/una.hpp"
 #include "io/byteio.hpp"
 
 namespace morvad {
@@ -11,11 +12,17 @@ namespace morvad {
 namespace {
 
 // One window: when it holds a tag a table knows, convert the segment and hand
-// the byte after it back into the window (window = 0, 0, byte).
-inline void take_window(char* window, const Seps& seps, const LineFlags& flags) {
+// the byte after it back into the window (window = 0, 0, byte). With `una`
+// (-au), a service string advice that changes the separators is consumed
+// whole (window = 0, 0, 0).
+inline void take_window(char* window, Seps& seps, const LineFlags& flags, bool una) {
     if (!directory::tag_window(window)) return;
     const char* definition = directory::lookup_tag(window);
-    if (definition == nullptr) return;
+    if (definition == nullptr) {
+        if (una && window[0] == 'U' && window[1] == 'N' && window[2] == 'A' && service_advice(seps))
+            window[0] = window[1] = window[2] = 0;
+        return;
+    }
     int c = convert::read_tag(definition, seps, flags);
     directory::end_message_header();
     window[0] = 0;
@@ -28,8 +35,11 @@ inline void take_window(char* window, const Seps& seps, const LineFlags& flags) 
 // The two older bytes of the window live in locals and the window is built
 // afresh for each byte: shifting it in place made every byte wait for the
 // store of the one before (a wider load over a narrower store).
-void scan(const Seps& seps, const LineFlags& flags) {
+void scan(const Seps& run_seps, const LineFlags& flags) {
     using directory::tag_letter;
+    // Under -au a service string advice may change the separators.
+    Seps seps = run_seps;
+    const bool una = !flags.direction && same_seps(run_seps, LEVEL_A);
     char w0 = 0, w1 = 0;
     for (;;) {
         char c;
@@ -55,7 +65,7 @@ void scan(const Seps& seps, const LineFlags& flags) {
             }
         }
         char window[4] = {w0, w1, c, 0};
-        take_window(window, seps, flags);
+        take_window(window, seps, flags, una);
         w0 = window[1];
         w1 = window[2];
     }

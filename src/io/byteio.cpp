@@ -38,7 +38,9 @@ void reset(const Source& src, const Sink& sink) {
     if ((READ_AHEAD || WRITE_BEHIND) && platform::processors() < 2) READ_AHEAD = WRITE_BEHIND = false;
 }
 
-int refill() {
+// Read the next block into FBUF (or take the next one the reader thread has
+// read); returns its byte count, 0 at the end. A failed read is fatal.
+static long read_block() {
     long n;
     if (SOURCE.mem != nullptr) {
         std::size_t left = SOURCE.mem_len - SOURCE.mem_pos;
@@ -61,12 +63,38 @@ int refill() {
             fatal("Couldn't read input file '%s'\n", SOURCE.name);
         }
     }
+    return n;
+}
+
+int refill() {
+    long n = read_block();
     BUFLEN = static_cast<int>(n);
     INBUF = 0;
     if (n == 0) return EOF_VALUE;
     int c = FBUF[INBUF++];
     if (c == '\n') ++LINENO;
     return c;
+}
+
+namespace {
+// A block behind the few bytes carried over from the one before it
+// (peek_bytes), with the spare bytes every input buffer has.
+alignas(64) unsigned char JOINED[PEEK_MAX + BUFSIZE + SLACK];
+}  // namespace
+
+int peek_bytes(int n) {
+    int left = BUFLEN - INBUF;
+    if (left >= n) return n;
+    unsigned char carry[PEEK_MAX];
+    std::memcpy(carry, FBUF + INBUF, static_cast<std::size_t>(left));
+    long got = read_block();
+    // The direct read fills FBUF, which may be JOINED itself.
+    std::memmove(JOINED + left, FBUF, static_cast<std::size_t>(got));
+    std::memcpy(JOINED, carry, static_cast<std::size_t>(left));
+    FBUF = JOINED;
+    BUFLEN = left + static_cast<int>(got);
+    INBUF = 0;
+    return BUFLEN < n ? BUFLEN : n;
 }
 
 std::size_t read_upto_line_end(char* dst, std::size_t n, bool* eol, bool* eof) {

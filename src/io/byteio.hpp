@@ -71,6 +71,14 @@ inline int FGETC() {
 
 inline bool FEOF() { return BUFLEN == 0; }
 
+inline constexpr int PEEK_MAX = 8;
+
+// Make the next n bytes (n <= PEEK_MAX) lie together at FBUF + INBUF without
+// delivering any of them (LINENO stays); returns how many are there, fewer
+// only when the input ends first. Bytes left over from a block that ends
+// among them are carried in front of the next block.
+int peek_bytes(int n);
+
 void CFLUSH();
 
 inline void CPUT(int c) {

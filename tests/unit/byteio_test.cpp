@@ -59,6 +59,52 @@ TEST(ByteInput, LineNumberCountsDeliveredLineFeeds) {
     EXPECT_EQ(LINENO, 4);
 }
 
+// peek_bytes shows what comes next without delivering it, also where it
+// straddles the end of a block (the bytes left are carried in front of the
+// next one) or the end of the input; every byte is then delivered once, in
+// order, with the line count of plain reading.
+TEST(ByteInput, PeekDeliversNothingAndLosesNothing) {
+    struct Case {
+        std::size_t before;  // bytes read before each peek
+        std::size_t size;    // of the whole input
+    };
+    const Case cases[] = {
+        {10, 100},                          // inside one block
+        {BUFSIZE - 6, 3 * BUFSIZE},         // the six bytes end the block
+        {BUFSIZE - 5, 3 * BUFSIZE},         // five left, one carried over
+        {BUFSIZE - 1, 3 * BUFSIZE},         // one left
+        {BUFSIZE, 3 * BUFSIZE},             // none left
+        {BUFSIZE - 2, BUFSIZE + 3},         // the input ends inside the six
+        {BUFSIZE - 2, BUFSIZE},             // the input ends with the block
+        {BUFSIZE, BUFSIZE},                 // nothing left at all
+    };
+    for (const Case& c : cases) {
+        std::string in;
+        for (std::size_t i = 0; i < c.size; ++i) in += static_cast<char>(i % 7 == 0 ? '\n' : 'a' + i % 26);
+        from(in);
+        std::string got;
+        int lines = 1;
+        // Peek at `before` and a block length after it each time: a block
+        // joined to carried bytes is straddled again.
+        for (std::size_t pos = 0;; ++pos) {
+            if (pos == c.before || (pos > c.before && (pos - c.before) % BUFSIZE == 0)) {
+                int line = LINENO;
+                int n = peek_bytes(6);
+                std::size_t want = std::min<std::size_t>(6, c.size - pos);
+                ASSERT_EQ(n, static_cast<int>(want)) << c.before << " " << c.size << " at " << pos;
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(FBUF + INBUF), want), in.substr(pos, want));
+                EXPECT_EQ(LINENO, line);
+            }
+            int b = FGETC();
+            if (FEOF()) break;
+            got += static_cast<char>(b);
+            if (b == '\n') ++lines;
+        }
+        EXPECT_EQ(got, in) << c.before << " " << c.size;
+        EXPECT_EQ(LINENO, lines);
+    }
+}
+
 TEST(ByteOutput, LeavesIn16383ByteChunks) {
     std::string out;
     from("", &out);

@@ -549,6 +549,98 @@ TEST(RoundTrip, CorpusFiles) {
     }
 }
 
+// ---------------------------------------------------------------- declared separators
+
+// The set a service string advice UNA at `at` declares, when -au takes it: six
+// characters follow, the three separators differ, none of them (nor the
+// release character) a letter, digit, blank, ";" or NUL; blank release: none.
+std::optional<Seps> advice_at(const std::string& in, std::size_t at) {
+    if (in.compare(at, 3, "UNA") != 0 || at + 9 > in.size()) return std::nullopt;
+    auto u = [&](std::size_t k) { return static_cast<unsigned char>(in[at + 3 + k]); };
+    auto usable = [](int c) { return !letter(c) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0; };
+    Seps s{u(1), u(0), u(5), u(3) == ' ' ? 0 : u(3)};
+    if (!usable(s.es) || !usable(s.cs) || !usable(s.st) || s.es == s.cs || s.es == s.st || s.cs == s.st) return std::nullopt;
+    if (u(3) != ' ' && (u(3) == 0 || u(3) == s.es || u(3) == s.cs || u(3) == s.st)) return std::nullopt;
+    return s;
+}
+
+// The interchange written with the ordinary separators: every advice becomes
+// UNA:+ with its decimal mark and reserved character kept, separators are
+// mapped, data characters that are level A separators are released. A line
+// feed terminator becomes ' and the line feed, so that lines stay lines.
+// (An advice is looked for everywhere, as the corpus has none inside values.)
+std::string with_ordinary_separators(const std::string& in, int* advices) {
+    std::string out;
+    Seps s = A;
+    *advices = 0;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (auto d = advice_at(in, i)) {
+            s = *d;
+            if (s.es != A.es || s.cs != A.cs || s.st != A.st || s.rc != A.rc) ++*advices;
+            out += "UNA:+";
+            out += in[i + 5];
+            out += '?';
+            out += in[i + 7];
+            out += in[i + 8] == '\n' ? "'\n" : "'";
+            i += 8;
+            continue;
+        }
+        int c = static_cast<unsigned char>(in[i]);
+        if (c == s.es) {
+            out += '+';
+        } else if (c == s.cs) {
+            out += ':';
+        } else if (c == s.st) {
+            out += c == '\n' ? "'\n" : "'";
+        } else {
+            if (s.rc != 0 && c == s.rc && i + 1 < in.size()) c = static_cast<unsigned char>(in[++i]);
+            if (c == '+' || c == ':' || c == '\'' || c == '?') out += '?';
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+// Messages without the ones that say a change of separators.
+std::string without_new_separators(const std::string& err) {
+    std::istringstream in(err);
+    std::string out;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("New separators (UNA)", 0) != 0) out += line + "\n";
+    return out;
+}
+
+// A file that declares its own separators converts as its twin written with
+// the ordinary ones: the same uncompressed lines and messages (but the one
+// that says the change), and so the same segments back from -ua. The twin
+// itself goes through the round trip of ordinary files.
+TEST(RoundTrip, CorpusFilesWithServiceStringAdvice) {
+    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    int declaring = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        if (text.find("UNA") == std::string::npos) continue;
+        std::string name = e.path().filename().string();
+        int advices = 0;
+        std::string twin = with_ordinary_separators(text, &advices);
+        if (advices > 0) ++declaring;
+
+        Result u = run_std({"-au"}, text), ut = run_std({"-au"}, twin);
+        EXPECT_EQ(u.status, ut.status) << name;
+        expect_same_lines(u.out, ut.out, name + ", -au against its twin");
+        EXPECT_EQ(without_new_separators(u.err), ut.err) << name;
+        EXPECT_EQ(u.err.find("New separators (UNA)") != std::string::npos, advices > 0) << name;
+        expect_same_lines(run_std({"-ua"}, u.out).out, run_std({"-ua"}, ut.out).out, name + ", back from -au");
+
+        Exclusions why;
+        expect_round_trip(fitting_part(twin, A, Releases{}, why), false, {}, {}, {}, name + " (twin)");
+    }
+    EXPECT_GE(declaring, 1) << "no corpus file declares other separators";
+}
+
 // ---------------------------------------------------------------- generated
 
 struct Gen {
