@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "directory/tables.hpp"
 #include "harness.hpp"
 
 namespace morvad::test {
@@ -88,11 +89,26 @@ const std::map<std::string, Table>& tables() {
 const Table& table(const std::string& name) { return tables().at(name); }
 
 // Release code -> table name.
-const std::map<std::string, std::string> RELEASES = {
-    {"911", "91.1"},  {"912", "91.2"},  {"921", "92.1"},  {"932", "93.2"},  {"93A", "D.93A"}, {"94A", "D.94A"},
-    {"94B", "D.94B"}, {"95A", "D.95A"}, {"95B", "D.95B"}, {"96A", "D.96A"}, {"96B", "D.96B"}, {"97A", "D.97A"},
-    {"97B", "D.97B"}, {"98A", "D.98A"}, {"98B", "D.98B"}, {"99A", "D.99A"},
-};
+const std::map<std::string, std::string> RELEASES = [] {
+    std::map<std::string, std::string> r = {
+        {"911", "91.1"},  {"912", "91.2"},  {"921", "92.1"},  {"932", "93.2"},  {"93A", "D.93A"}, {"94A", "D.94A"},
+        {"94B", "D.94B"}, {"95A", "D.95A"}, {"95B", "D.95B"}, {"96A", "D.96A"}, {"96B", "D.96B"}, {"97A", "D.97A"},
+        {"97B", "D.97B"}, {"98A", "D.98A"}, {"98B", "D.98B"}, {"99A", "D.99A"}, {"99B", "D.99B"},
+    };
+    // The later releases D.00A to D.18A.
+    for (int year = 0; year <= 18; ++year)
+        for (char half : {'A', 'B'}) {
+            char code[4];
+            std::snprintf(code, sizeof code, "%02d%c", year, half);
+            if (year < 18 || half == 'A') r.emplace(code, std::string("D.") + code);
+        }
+    return r;
+}();
+
+// The releases after D.99A, known only under -X.
+bool later_release(const std::string& code) {
+    return code == "99B" || (!code.empty() && (code[0] == '0' || code[0] == '1'));
+}
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -113,6 +129,7 @@ std::string clean(std::string s) {
 // The release in force and the lookup of a tag.
 struct Releases {
     bool interactive = false;
+    bool later = false;  // -X
     std::string direc;    // release code, as the last header or -D left it
     std::string version;  // message version
 
@@ -120,11 +137,15 @@ struct Releases {
         Releases r;
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "-I") r.interactive = true;
+            if (args[i] == "-X") r.later = true;
+        }
+        for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "-D") {
                 std::string name = args[++i];
                 if (name == "S.93A") r.version = "S";
                 for (const auto& [code, tname] : RELEASES)
-                    if (tname == name || (name == "S.93A" && code == "93A")) r.direc = code;
+                    if ((tname == name || (name == "S.93A" && code == "93A")) && (r.later || !later_release(code)))
+                        r.direc = code;
             }
         }
         return r;
@@ -134,9 +155,9 @@ struct Releases {
     const Def* lookup(const std::string& tag, bool* header) const {
         *header = false;
         auto rel = RELEASES.find(direc);
-        if (rel != RELEASES.end()) {
+        if (rel != RELEASES.end() && (later || !later_release(direc))) {
             std::string name = rel->second;
-            if (interactive && name >= "D.96B") {
+            if (interactive && tables().count("I." + name.substr(2))) {
                 const Table& it = table("I." + name.substr(2));
                 if (auto f = it.find(tag); f != it.end()) return &f->second;
             }
@@ -505,7 +526,7 @@ TEST(RoundTrip, CorpusFiles) {
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
     bool report = std::getenv("MORVAD_ROUNDTRIP_REPORT") != nullptr;
     Exclusions total;
-    int files = 0, whole = 0, segments = 0;
+    int files = 0, whole = 0, segments = 0, later_files = 0;
     std::vector<fs::path> paths;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.is_regular_file() && e.path().extension() == ".edi") paths.push_back(e.path());
@@ -536,6 +557,22 @@ TEST(RoundTrip, CorpusFiles) {
         EXPECT_TRUE(why_b.empty()) << name << ": the level B form of fitting segments has segments that do not fit";
         expect_round_trip(fit_b, true, {}, {}, {}, name + " (-bu/-ub)");
 
+        // Under -X the messages of the later releases take their own layouts.
+        Releases later = Releases::from_args({"-X"});
+        Exclusions why_x;
+        std::string fit_x = fitting_part(text, A, later, why_x);
+        Reading with_x = read_interchange(fit_x, A, later);
+        Reading without_x = read_interchange(fit_x, A, rel);
+        bool differs = with_x.segments.size() != without_x.segments.size();
+        for (std::size_t k = 0; !differs && k < with_x.segments.size(); ++k)
+            differs = with_x.segments[k].def != without_x.segments[k].def;
+        if (differs) {
+            ++later_files;
+            expect_round_trip(fit_x, false, {"-X"}, {}, {}, name + " (-X -au/-ua)");
+            std::string level_b_x = run_std({"-ab"}, fit_x).out;
+            expect_round_trip(level_b_x, true, {"-X"}, {}, {}, name + " (-X -bu/-ub)");
+        }
+
         for (const auto& [reason, n] : why) total[reason] += n;
         if (report && !why.empty()) {
             std::cout << name << ":";
@@ -544,7 +581,8 @@ TEST(RoundTrip, CorpusFiles) {
         }
     }
     if (report) {
-        std::cout << files << " files, " << whole << " round trip whole, " << segments << " segments compared\n";
+        std::cout << files << " files, " << whole << " round trip whole, " << segments << " segments compared, "
+                  << later_files << " files again under -X\n";
         for (const auto& [reason, n] : total) std::cout << "  left out: " << n << " " << reason << "\n";
     }
 }
@@ -677,14 +715,19 @@ Generated generate(Gen& g, const std::string& name, const Releases& rel) {
 
 TEST(RoundTrip, GeneratedInterchangesOfEveryTable) {
     Gen g(20240611);
-    ASSERT_EQ(tables().size(), 24u);
+    ASSERT_EQ(tables().size(), directory::TABLE_COUNT);
     for (const auto& [name, t] : tables()) {
         std::vector<std::string> common;
         if (name.rfind("I.", 0) == 0)
             common = {"-I", "-D", "D." + name.substr(2)};
         else if (name != "default")
             common = {"-D", name};
-        if (name >= "D.96B" && name <= "D.99A" && g.chance(50)) common.push_back("-I");
+        if (name.rfind("D.", 0) == 0 && tables().count("I." + name.substr(2)) && g.chance(50))
+            common.push_back("-I");
+        // The later releases need -X, which acts wherever it stands; the
+        // others come out the same with it.
+        std::string code = name.size() == 5 ? name.substr(2) : "";
+        if (later_release(code) || g.chance(20)) common.insert(g.chance(50) ? common.begin() : common.end(), "-X");
         Releases rel = Releases::from_args(common);
         Generated gen = generate(g, name, rel);
 
