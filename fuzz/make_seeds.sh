@@ -30,6 +30,8 @@ seed() {  # name, header bytes (printf escapes), input file
 seed au-orders            '\000\000'         "$src"
 seed au-orders-f-num      '\000\021'         "$src"
 seed au-orders-I-D96A     '\000\300\012'     "$src"
+seed au-orders-X-I-D01B   '\070\300\004'     "$src"
+seed ua-orders-X-last     '\012\000'         "$tmp/orders.au"
 seed bu-orders            '\001\000'         "$tmp/orders.ab"
 seed ua-orders            '\002\000'         "$tmp/orders.au"
 seed ua-orders-bu-0-at-M  '\002\016'         "$tmp/orders.bu"
