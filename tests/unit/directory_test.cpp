@@ -40,6 +40,9 @@ TEST(Registry, NamesSelectReleases) {
     EXPECT_EQ(findTheDIREC(std::string(1000, 'D').c_str()), 0);
 }
 
+using test::invoke;
+using test::summary;
+
 // The releases after D.99A are known only under -X; their codes follow 99A.
 TEST(Registry, LaterReleasesOnRequest) {
     struct Case {
@@ -80,6 +83,17 @@ TEST(Registry, LaterReleasesOnRequest) {
     std::free(buf);
 }
 
+// -X holds for its own run only.
+TEST(Registry, LaterReleasesForOneRunOnly) {
+    const std::string in = "UNH+1+ORDERS:D:01B:UN'\n";
+    const std::string news = "New directory (UNH.0052) 'D' detected (message 1, line 1)\n"
+                             "New directory (UNH.0054) '01B' detected (message 1, line 1)\n";
+    const std::string au = summary("level A - ", "compressed to uncompressed");
+    EXPECT_EQ(invoke({"-au", "-", "-", "-X"}, in).err, au + news);
+    EXPECT_EQ(invoke({"-au", "-", "-"}, in).err, au + news + "Warning: I don't know of directory '01B'\n");
+    EXPECT_EQ(invoke({"-au", "-D", "D.01B", "-", "-"}, in).err, "directory D.01B not supported\n");
+}
+
 TEST(Registry, UnknownReleaseCodeWarnsAndClears) {
     reset();
     findDirec("96A");
@@ -87,9 +101,6 @@ TEST(Registry, UnknownReleaseCodeWarnsAndClears) {
     findDirec("96a");
     EXPECT_EQ(DIRECNO, 0);
 }
-
-using test::invoke;
-using test::summary;
 
 TEST(Lookup, ReleaseInForceDefaultTableAndWarnings) {
     struct Case {

@@ -587,6 +587,68 @@ TEST(RoundTrip, CorpusFiles) {
     }
 }
 
+// An EANCOM 2002 (D.01B) interchange of several messages, with values that
+// fill the wider fields of D.01B: under -X every segment comes back, and the
+// uncompressed lines have the D.01B widths, not the default table's.
+TEST(RoundTrip, LaterReleaseInterchange) {
+    const std::string in =
+        "UNB+UNOC:3+4012345000009:14+5412345000013:14+200115:0930+REF0042'\n"
+        "UNH+1+ORDERS:D:01B:UN:EAN010'\n"
+        "BGM+220+ORD-2020-000123456+9'\n"
+        "DTM+137:20200115:102'\n"
+        "DTM+2:202001201200:203'\n"
+        "FTX+DEL+++PLEASE DELIVER TO THE BACK DOOR BETWEEN 8 AND 12 O?'CLOCK, RING TWICE?: DOCK 4 IS"
+        " CLOSED FOR REPAIRS UNTIL FURTHER NOTICE'\n"
+        "RFF+CT:FRAMEWORK-AGREEMENT-2019-EUROPE-NORTH-0001'\n"
+        "NAD+BY+4012345000009::9++MUSTERMANN HANDELS GMBH+HAUPTSTRASSE 1+BERLIN++10115+DE'\n"
+        "CTA+PD+:ANNA SCHMIDT'\n"
+        "COM+0049301234567:TE'\n"
+        "NAD+SU+5412345000013::9'\n"
+        "CUX+2:EUR:9'\n"
+        "LIN+1++4000862141404:SRV'\n"
+        "PIA+1+ART-123456789012345:SA::91'\n"
+        "IMD+F++:::ORGANIC WHOLE MILK 3.8% FAT, 1 LITRE, CARTON OF TWELVE'\n"
+        "QTY+21:48:PCE'\n"
+        "PRI+AAA:1.05'\n"
+        "LIN+2++4000862141411:SRV'\n"
+        "QTY+21:-12.5:KGM'\n"
+        "UNS+S'\n"
+        "CNT+2:2'\n"
+        "UNT+21+1'\n"
+        "UNH+2+INVOIC:D:01B:UN:EAN011'\n"
+        "BGM+380+INV-2020-000987654+9'\n"
+        "DTM+137:20200116:102'\n"
+        "RFF+ON:ORD-2020-000123456'\n"
+        "NAD+SU+5412345000013::9'\n"
+        "TAX+7+VAT+++:::19+S'\n"
+        "LIN+1++4000862141404:SRV'\n"
+        "QTY+47:48:PCE'\n"
+        "MOA+203:50.40'\n"
+        "UNS+S'\n"
+        "MOA+77:59.98'\n"
+        "ALC+C++++ABG:::FREIGHT AND INSURANCE SURCHARGE'\n"
+        "UNT+13+2'\n"
+        "UNZ+2+REF0042'\n";
+    Releases later = Releases::from_args({"-X"});
+    Reading r = read_interchange(in, A, later);
+    EXPECT_EQ(r.unknown, 0);
+    for (const Segment& s : r.segments) EXPECT_EQ(s.trouble, "") << s.def->text;
+    EXPECT_EQ(r.segments.size(), 36u);
+    expect_round_trip(in, false, {"-X"}, {}, {}, "D.01B interchange (-X -au/-ua)");
+    expect_round_trip(run_std({"-ab"}, in).out, true, {"-X"}, {"-M"}, {"-@"}, "D.01B interchange (-X -bu/-ub)");
+
+    // The FTX line has the D.01B width (5 x 512 for its text), not the default 5 x 70.
+    Result u = run_std({"-X", "-au"}, in);
+    std::size_t ftx = u.out.find("\nFTX");
+    ASSERT_NE(ftx, std::string::npos);
+    EXPECT_EQ(u.out.find('\n', ftx + 1) - ftx - 1, 3u + 3 + 3 + 17 + 17 + 3 + 5 * 512 + 3 + 3);
+    // Without -X the messages warn and take the default widths, as before.
+    Result d = run_std({"-au"}, in);
+    EXPECT_NE(d.err.find("Warning: I don't know of directory '01B'\n"), std::string::npos);
+    EXPECT_EQ(d.err.find("Warning: I don't know of directory '01B'\n"),
+              d.err.rfind("Warning: I don't know of directory '01B'\n"));
+}
+
 // ---------------------------------------------------------------- generated
 
 struct Gen {
