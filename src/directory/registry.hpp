@@ -20,7 +20,7 @@ void reset();
 int findTheDIREC(const char* name);
 
 // Set the directory code from a release code such as "96A"; warns when unknown
-// (as the later releases are without -X).
+// (without -X, the codes of the later releases are unknown).
 void findDirec(const char* code);
 
 // Prompt, wait for Enter, and list the supported directory names on standard error.

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -88,26 +89,21 @@ const std::map<std::string, Table>& tables() {
 
 const Table& table(const std::string& name) { return tables().at(name); }
 
-// Release code -> table name.
+// Release code -> table name: "911" for 91.1, "96A" for D.96A, one for every
+// such file of data/directories.
 const std::map<std::string, std::string> RELEASES = [] {
-    std::map<std::string, std::string> r = {
-        {"911", "91.1"},  {"912", "91.2"},  {"921", "92.1"},  {"932", "93.2"},  {"93A", "D.93A"}, {"94A", "D.94A"},
-        {"94B", "D.94B"}, {"95A", "D.95A"}, {"95B", "D.95B"}, {"96A", "D.96A"}, {"96B", "D.96B"}, {"97A", "D.97A"},
-        {"97B", "D.97B"}, {"98A", "D.98A"}, {"98B", "D.98B"}, {"99A", "D.99A"}, {"99B", "D.99B"},
-    };
-    // The later releases D.00A to D.18A.
-    for (int year = 0; year <= 18; ++year)
-        for (char half : {'A', 'B'}) {
-            char code[4];
-            std::snprintf(code, sizeof code, "%02d%c", year, half);
-            if (year < 18 || half == 'A') r.emplace(code, std::string("D.") + code);
-        }
+    std::map<std::string, std::string> r;
+    for (const auto& [name, t] : tables()) {
+        if (name.size() == 4 && name[2] == '.') r.emplace(name.substr(0, 2) + name[3], name);
+        if (name.size() == 5 && name.rfind("D.", 0) == 0) r.emplace(name.substr(2), name);
+    }
     return r;
 }();
 
-// The releases after D.99A, known only under -X.
+// The releases after D.99A, known only under -X: 99B, and the years 00 on.
 bool later_release(const std::string& code) {
-    return code == "99B" || (!code.empty() && (code[0] == '0' || code[0] == '1'));
+    return code.size() == 3 && std::isalpha(static_cast<unsigned char>(code[2])) &&
+           (code[0] < '9' || code.compare("99A") > 0);
 }
 
 std::string upper(std::string s) {

@@ -89,7 +89,8 @@ TEST(Tables, ListedInOrderWithTheirSizes) {
 }
 
 // After the built-in set: the releases D.99B to D.18A, then their
-// interactive tables, in calendar order, with the entry counts of the sources.
+// interactive tables, in calendar order, with the entry counts of the sources
+// (a release added after D.18A comes after these).
 TEST(Tables, LaterReleasesFollowTheBuiltInSet) {
     const int batch[38] = {152, 157, 158, 158, 158, 158, 155, 155, 155};  // 99B to 03B, then 156
     const int interactive[38] = {63, 72, 76, 75, 75};                      // 99B to 01B, then 77
@@ -103,18 +104,19 @@ TEST(Tables, LaterReleasesFollowTheBuiltInSet) {
             }
     ASSERT_EQ(codes.size(), 38u);
     ASSERT_EQ(EARLY_TABLES, 24u);
-    ASSERT_EQ(TABLE_COUNT, 24u + 2 * 38);
+    ASSERT_GE(TABLE_COUNT, 24u + 2 * 38);
+    const std::size_t later = (TABLE_COUNT - 24) / 2;
     for (std::size_t i = 0; i < 38; ++i) {
         SCOPED_TRACE(codes[i]);
         const Table* d = all_tables[24 + i];
-        const Table* in = all_tables[24 + 38 + i];
+        const Table* in = all_tables[24 + later + i];
         EXPECT_EQ(std::string(d->name), "D." + codes[i]);
         EXPECT_EQ(std::string(in->name), "I." + codes[i]);
         EXPECT_EQ(d->count, static_cast<std::size_t>(batch[i] != 0 ? batch[i] : 156));
         EXPECT_EQ(in->count, static_cast<std::size_t>(interactive[i] != 0 ? interactive[i] : 77));
     }
     EXPECT_EQ(&dirD_01B, all_tables[24 + 4]);
-    EXPECT_EQ(&dirI_18A, all_tables[TABLE_COUNT - 1]);
+    EXPECT_EQ(&dirD_18A, all_tables[24 + 37]);
 }
 
 // Every file of data/directories is a table, and (when the shared folder is
