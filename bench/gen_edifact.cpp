@@ -1,11 +1,12 @@
 // Generator of large, realistic level A interchanges for benchmarking morvad.
 //
 //   gen_edifact [--size 200M] [--seed N] [--layout lines|oneline]
-//               [--dirs DIR] [-o FILE]
+//               [--release NAME] [--dirs DIR] [-o FILE]
 //
 // Writes one interchange (UNB ... UNZ) of ORDERS, INVOIC, DESADV, PRICAT and
 // IFTMIN messages whose headers name the releases D.93A, D.95B, D.96A, D.97A,
-// D.98B and D.99A.  Every segment is fitted to its definition in the release
+// D.98B and D.99A, or only the release NAME (such as D.01B, a later release
+// that morvad knows under -X).  Every segment is fitted to its definition in the release
 // that its message names (read from DIR/<release>.txt, the service segments
 // from DIR/default.txt): elements and components the definition lacks are
 // left out, alphanumeric values are cut to their width, so that a round trip
@@ -331,6 +332,7 @@ private:
         std::string assoc;
         if (std::strcmp(rel.release, "96A") == 0) assoc = std::strcmp(type, "DESADV") == 0 ? "EAN005" : "EAN008";
         else if (std::strcmp(rel.release, "93A") == 0) assoc = "EAN007";
+        else if (std::strcmp(rel.release, "01B") == 0) assoc = "EAN010";
         seg("UNH", {{ref_}, {type, rel.version, rel.release, "UN", assoc}});
     }
     void trailer() {
@@ -592,10 +594,13 @@ bool parse_size(const std::string& s, std::uint64_t& out) {
 }
 
 [[noreturn]] void usage() {
-    std::cerr << "usage: gen_edifact [--size 200M] [--seed N] [--layout lines|oneline] [--dirs DIR] [-o FILE]\n"
+    std::cerr << "usage: gen_edifact [--size 200M] [--seed N] [--layout lines|oneline] [--release NAME]\n"
+                 "                   [--dirs DIR] [-o FILE]\n"
                  "  --size    bytes to write at least (suffix K, M, G: powers of 1000)\n"
                  "  --seed    seed of the generator (default 1); same seed, same output\n"
                  "  --layout  lines: one segment per line (default); oneline: no line breaks\n"
+                 "  --release every message of this release, such as D.01B (default: a mix\n"
+                 "            of D.93A, D.95B, D.96A, D.97A, D.98B and D.99A)\n"
                  "  --dirs    folder with the segment tables <release>.txt and default.txt\n"
                  "            (default: data/directories)\n"
                  "  -o        output file (default: standard output)\n";
@@ -607,7 +612,7 @@ bool parse_size(const std::string& s, std::uint64_t& out) {
 int main(int argc, char** argv) {
     std::uint64_t size = 200000000, seed = 1;
     Layout layout = Layout::lines;
-    std::string dirs = "data/directories", out = "-";
+    std::string dirs = "data/directories", out = "-", release;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -623,6 +628,9 @@ int main(int argc, char** argv) {
             if (l == "lines") layout = Layout::lines;
             else if (l == "oneline") layout = Layout::oneline;
             else usage();
+        } else if (a == "--release") {
+            release = value();
+            if (release.size() != 5 || release.compare(0, 2, "D.") != 0) usage();
         } else if (a == "--dirs") {
             dirs = value();
         } else if (a == "-o") {
@@ -636,6 +644,10 @@ int main(int argc, char** argv) {
         {"D.93A", "D", "93A", 10, {}}, {"D.95B", "D", "95B", 10, {}}, {"D.96A", "D", "96A", 40, {}},
         {"D.97A", "D", "97A", 15, {}}, {"D.98B", "D", "98B", 10, {}}, {"D.99A", "D", "99A", 15, {}},
     };
+    if (!release.empty()) {
+        static const std::string code = release.substr(2);
+        rels = {{release.c_str(), "D", code.c_str(), 1, {}}};
+    }
     Table service;
     if (!load_table(dirs + "/default.txt", service)) {
         std::cerr << "gen_edifact: cannot read " << dirs << "/default.txt (use --dirs)\n";

@@ -5,8 +5,9 @@
 #                [--scratch DIR] [--no-build] [--keep]
 #
 # Builds the release binary (build-release/), the generator and two helpers,
-# generates one level A interchange, derives the level B and uncompressed
-# inputs from it with morvad, and times every command (median of --runs runs)
+# generates one level A interchange (and one of D.01B messages, a release
+# known under -X), derives the level B and uncompressed inputs from it with
+# morvad, and times every command (median of --runs runs)
 # next to a 16 KB read/write copy, tr and, when node is present, the streaming
 # parsers of the npm packages ts-edifact and edifact.  Each command also runs
 # once on a 1 MB input to compare peak memory.
@@ -117,6 +118,8 @@ for set in big small; do
     derive -ab "$DATA/$set.a.edi" "$DATA/$set.b.edi"
     derive -au "$DATA/$set.a.edi" "$DATA/$set.u.txt"
     derive -bu "$DATA/$set.b.edi" "$DATA/$set.bu.txt"
+    "$GEN" --size "$size" --seed "$SEED" --layout "$LAYOUT" --release D.01B --dirs "$REPO/data/directories" \
+        -o "$DATA/$set.l.edi"
 done
 
 # ------------------------------------------------------------------ timing
@@ -172,6 +175,10 @@ add -au a
 add -bu b
 add -ua u
 add -ub bu
+# The D.01B input: without -X its messages take the default table's layouts
+# (after one unknown-directory warning), with -X those of D.01B.
+add -au@l l
+add -X-au@l l
 if [ $JS = 1 ]; then
     add ts-edifact a
     add edifact a
@@ -183,6 +190,7 @@ input_file() { # input_file SET NAME
     b) echo "$DATA/$1.b.edi" ;;
     u) echo "$DATA/$1.u.txt" ;;
     bu) echo "$DATA/$1.bu.txt" ;;
+    l) echo "$DATA/$1.l.edi" ;;
     esac
 }
 
@@ -192,6 +200,8 @@ run_key() { # run_key SET KEY
     case $key in
     copy16k | copy16k-u) run_once "$set" "$key" "$in" - "$COPY" {IN} {OUT} ;;
     tr) run_once "$set" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
+    -au@l) run_once "$set" "$key" "$in" - "$MORVAD" -au {IN} {OUT} ;;
+    -X-au@l) run_once "$set" "$key" "$in" - "$MORVAD" -X -au {IN} {OUT} ;;
     -*) run_once "$set" "$key" "$in" - "$MORVAD" "$key" {IN} {OUT} ;;
     ts-edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_ts_edifact.js" {IN} ;;
     edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_edifact.js" {IN} ;;
@@ -222,6 +232,10 @@ check_same() { # check_same LABEL FILE1 FILE2
 for set in big small; do
     check_same "$set: -ba of the level B input gives the level A input back" "$OUT/$set.-ba.out" "$DATA/$set.a.edi"
     check_same "$set: timed -au output equals the derived uncompressed input" "$OUT/$set.-au.out" "$DATA/$set.u.txt"
+    if [ "$LAYOUT" = lines ]; then
+        "$MORVAD" -X -ua "$OUT/$set.-X-au@l.out" "$OUT/$set.l.back.out" 2>/dev/null
+        check_same "$set: -X -ua of the -X -au output gives the D.01B input back" "$OUT/$set.l.back.out" "$DATA/$set.l.edi"
+    fi
     if [ "$LAYOUT" = lines ]; then
         check_same "$set: -ua of the uncompressed input gives the level A input back" "$OUT/$set.-ua.out" "$DATA/$set.a.edi"
         check_same "$set: -ub of the -bu output gives the level B input back" "$OUT/$set.-ub.out" "$DATA/$set.b.edi"
@@ -302,7 +316,7 @@ for key in "${KEYS[@]}"; do
         "$(calc "${INB[$key]} / 1e6" 1)" "$(calc "${T[$key]}" 3)" "$(calc "${TMIN[$key]}" 3)" "$(mbps "$key")" \
         "$(calc "${RSS[$key]} / 1024" 1)" "$(calc "${RSS1[$key]} / 1024" 1)" "$(ratio "${RSS[$key]}" "${RSS1[$key]}")"
 done
-echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b; MB/s from the median"
+echo "inputs: a = generated level A, b = -ab of a, u = -au of a, bu = -bu of b, l = generated D.01B messages; MB/s from the median"
 echo
 echo "ratios                                         median   fastest"
 row() { printf '  %-44s %6s %9s\n' "$1" "$2" "$3"; }
@@ -318,6 +332,8 @@ else
 fi
 row "-au time / (copy16k(a) + copy16k(u))" "$(ratio "${T[-au]}" "$(calc "${T[copy16k]} + ${T[copy16k-u]}" 6)")" \
     "$(ratio "${TMIN[-au]}" "$(calc "${TMIN[copy16k]} + ${TMIN[copy16k-u]}" 6)")"
+row "-X -au MB/s (l) / -au MB/s (a)" "$(ratio "$(mbps -X-au@l)" "$(mbps -au)")" \
+    "$(ratio "$(mbps -X-au@l "${TMIN[-X-au@l]}")" "$(mbps -au "${TMIN[-au]}")")"
 row "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")" "$(ratio "${TMIN[-ua]}" "${TMIN[copy16k-u]}")"
 row "max RSS big / RSS 1 MB, morvad commands" \
     "$(for k in -ab -ba -au -bu -ua -ub; do ratio "${RSS[$k]}" "${RSS1[$k]}"; echo; done | sort -g | tail -1)" ""

@@ -2,7 +2,9 @@
 //
 // Layout of a fuzz input:
 //   byte 0   the command: bits 0-2 pick -au -bu -ua -ub -ab -ba (0-5), none (6)
-//            or two commands (7, the second from bits 3-5); bit 6 keeps
+//            or two commands (7, the second from bits 3-5); with one command
+//            or none, bit 3 adds -X (bit 4 puts it first, otherwise last) and
+//            bit 5 turns a -D name 0-23 into a later release (LATER); bit 6 keeps
 //            -f -@ -M -num with -ab/-ba (otherwise they are dropped there,
 //            since the driver refuses the combination before reading input);
 //            bit 7 runs the invocation a second time, which must repeat the
@@ -38,6 +40,13 @@ const char* const NAMES[24] = {
     "91.1",  "91.2",  "92.1",  "93.2",  "D.93A", "S.93A", "D.94A", "D.94B",
     "D.95A", "D.95B", "D.96A", "D.96B", "D.97A", "D.97B", "D.98A", "D.98B",
     "D.99A", "I.96B", "I.97A", "I.97B", "I.98A", "I.98B", "I.99A", "I.93A",
+};
+
+// Releases after D.99A, known only under -X, and some of their interactive names.
+const char* const LATER[24] = {
+    "D.99B", "D.00A", "D.00B", "D.01A", "D.01B", "D.02A", "D.02B", "D.03A",
+    "D.03B", "D.04B", "D.06A", "D.08B", "D.10A", "D.12B", "D.13B", "D.14B",
+    "D.16A", "D.17B", "D.18A", "I.99B", "I.01B", "I.03B", "I.13B", "I.18A",
 };
 
 struct Outcome {
@@ -124,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int sel = r.byte();
         int pick = sel & 31;
         if (pick < 24) {
-            dir_name = NAMES[pick];
+            dir_name = (cmd & 7) != 7 && (cmd & 0x20) ? LATER[pick] : NAMES[pick];
         } else {
             std::size_t len = static_cast<std::size_t>(r.byte());
             if (len > r.n) len = r.n;
@@ -144,6 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool transliterate = which == 4 || which == 5;
     if (transliterate && !(cmd & 0x40)) opt &= ~(0x01 | 0x04 | 0x08 | 0x10);
 
+    bool later = which != 7 && (cmd & 0x08);
+    if (later && (cmd & 0x10)) args.push_back("-X");
     if (dir_first && (opt & 0x80)) {
         args.push_back("-D");
         args.push_back(dir_name);
@@ -167,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     args.push_back("-");
     args.push_back("-");
+    if (later && !(cmd & 0x10)) args.push_back("-X");
 
     const std::string input(reinterpret_cast<const char*>(r.p), r.n);
     Outcome o = invoke(args, input);

@@ -16,13 +16,13 @@ inline constexpr int MAX_TAG_INDEX = tag_index('Z', 'Z', 'Z');
 // 1 up (0 for the others), and every table of all_tables its definitions by
 // slot (nullptr where it lacks the tag), so a lookup is two array reads.
 struct TagSlots {
-    unsigned char slot[MAX_TAG_INDEX + 1];
+    TagSlot slot[MAX_TAG_INDEX + 1];
 };
 struct SlotTable {
-    const char* definition[256];
+    const char* definition[TAG_SLOTS];
 };
 extern const TagSlots tag_slots;
-extern const SlotTable slot_tables[24];
+extern const SlotTable slot_tables[TABLE_COUNT];
 
 // The definition table number `table` of all_tables holds for a tag index
 // (0 to MAX_TAG_INDEX), or nullptr.

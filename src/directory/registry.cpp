@@ -5,7 +5,9 @@
 #include <cstring>
 #include <string>
 
+#include "directory/registry_data.hpp"
 #include "io/messages.hpp"
+#include "io/settings.hpp"
 
 namespace morvad::directory {
 
@@ -17,22 +19,11 @@ int DIRECNO;
 
 namespace {
 
-struct Release {
-    const char* name;
-    const char* code;
-};
-
-// In the order names are compared; the directory code follows the order of
-// distinct release codes (93A serves D.93A and S.93A).
-constexpr Release registry[] = {
-    {"91.1", "911"},  {"91.2", "912"},  {"92.1", "921"},  {"93.2", "932"},  {"D.93A", "93A"},
-    {"S.93A", "93A"}, {"D.94A", "94A"}, {"D.94B", "94B"}, {"D.95A", "95A"}, {"D.95B", "95B"},
-    {"D.96A", "96A"}, {"D.96B", "96B"}, {"D.97A", "97A"}, {"D.97B", "97B"}, {"D.98A", "98A"},
-    {"D.98B", "98B"}, {"D.99A", "99A"},
-};
-
-constexpr const char* codes[] = {"911", "912", "921", "932", "93A", "94A", "94B", "95A",
-                                 "95B", "96A", "96B", "97A", "97B", "98A", "98B", "99A"};
+// The registry names and release codes known in this run: the later releases
+// only under -X. The directory code follows the order of distinct release
+// codes (93A serves D.93A and S.93A).
+int known_names() { return LATER_RELEASES ? static_cast<int>(std::size(registry_names)) : EARLY_NAMES; }
+int known_codes() { return LATER_RELEASES ? RELEASE_CODES : EARLY_CODES; }
 
 }  // namespace
 
@@ -62,10 +53,11 @@ int findTheDIREC(const char* name) {
     copy_text(text, name, TEXTLEN - 1);
     clean_text(text);
 
-    for (const Release& r : registry) {
+    for (int i = 0; i < known_names(); ++i) {
+        const RegistryName& r = registry_names[i];
         if (std::strcmp(text, r.name) == 0) {
             std::strcpy(DIREC, r.code);
-            if (std::strcmp(r.name, "S.93A") == 0) std::strcpy(MSTYPEVER, "S");
+            if (r.name[0] == 'S') std::strcpy(MSTYPEVER, "S");
             findDirec(DIREC);
             return 1;
         }
@@ -82,8 +74,8 @@ int findTheDIREC(const char* name) {
 }
 
 void findDirec(const char* code) {
-    for (int i = 0; i < 16; ++i) {
-        if (std::strcmp(code, codes[i]) == 0) {
+    for (int i = 0; i < known_codes(); ++i) {
+        if (std::strcmp(code, release_codes[i]) == 0) {
             DIRECNO = i + 1;
             return;
         }
@@ -96,26 +88,20 @@ void dirinfo(std::FILE* prompt) {
     say("<enter> to continue...");
     std::fflush(ERR);
     std::getc(prompt);
-    say("%s", directory_list().c_str());
+    say("%s", supported_directories().c_str());
 }
 
-std::string directory_list() {
+std::string supported_directories() {
     std::string list = "supported directories:\n";
-    static constexpr const char* lines[5][7] = {
-        {"91.1", "91.2", "92.1", "93.2", "D.93A", "S.93A", nullptr},
-        {"D.94A", "D.94B", "D.95A", "D.95B", "D.96A", "D.96B", "I.96B"},
-        {"D.97A", "I.97A", "D.97B", "I.97B", nullptr, nullptr, nullptr},
-        {"D.98A", "I.98A", "D.98B", "I.98B", nullptr, nullptr, nullptr},
-        {"D.99A", "I.99A", nullptr, nullptr, nullptr, nullptr, nullptr},
-    };
+    // The releases of the built-in set; the later ones are not listed.
     char cell[16];
-    for (const auto& line : lines) {
-        for (const char* name : line) {
-            if (name == nullptr) continue;
+    for (const char* name : directory_list) {
+        if (name != nullptr) {
             std::snprintf(cell, sizeof cell, "%-8s", name);
             list += cell;
+        } else {
+            list += '\n';
         }
-        list += '\n';
     }
     list += '\n';
     return list;

@@ -12,14 +12,16 @@ extern char DIREC[TEXTLEN];          // release code in force, "96A"; empty for 
 extern char PREVDIREC[TEXTLEN];      // release code before the current message header
 extern char MSTYPEVER[TEXTLEN];      // message version in force; "S" selects S.93A
 extern char PREVMSTYPEVER[TEXTLEN];  // message version before the current message header
-extern int DIRECNO;                    // directory code 1..16, 0 for none
+extern int DIRECNO;                    // directory code 1 up (registry order), 0 for none
 
 void reset();
 
-// Select a release by the name given with -D; 1 when supported, else 0.
+// Select a release by the name given with -D; 1 when supported, else 0. The
+// releases after D.99A are known only under -X (LATER_RELEASES).
 int findTheDIREC(const char* name);
 
-// Set the directory code from a release code such as "96A"; warns when unknown.
+// Set the directory code from a release code such as "96A"; warns when unknown
+// (without -X, the codes of the later releases are unknown).
 void findDirec(const char* code);
 
 // Prompt, wait for Enter, and list the supported directory names on standard error.
@@ -27,7 +29,7 @@ void dirinfo(std::FILE* prompt = stdin);
 
 // The list dirinfo writes after its prompt: "supported directories:", the
 // names, an empty line.
-std::string directory_list();
+std::string supported_directories();
 
 // Copy at most TEXTLEN-1 bytes of s into dst (zero-terminated).
 void copy_text(char* dst, const char* s, int n);

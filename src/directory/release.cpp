@@ -9,13 +9,6 @@ namespace morvad::directory {
 
 namespace {
 
-// The names of every table a run knows without -X.
-constexpr const char* base_names[] = {
-    "91.1",  "91.2",  "92.1",  "93.2",  "D.93A", "S.93A", "D.94A", "D.94B",
-    "D.95A", "D.95B", "D.96A", "D.96B", "D.97A", "D.97B", "D.98A", "D.98B",
-    "D.99A", "I.96B", "I.97A", "I.97B", "I.98A", "I.98B", "I.99A", "default",
-};
-
 // The table whose name, upper-cased, is `text`, or nullptr.
 const Table* table_named(const char* text, bool later) {
     for (const Table* t : all_tables) {
@@ -31,8 +24,8 @@ const Table* table_named(const char* text, bool later) {
 }  // namespace
 
 bool needs_later_releases(const Table& table) {
-    for (const char* name : base_names)
-        if (std::strcmp(table.name, name) == 0) return false;
+    for (std::size_t i = 0; i < EARLY_TABLES; ++i)
+        if (all_tables[i] == &table) return false;
     return true;
 }
 

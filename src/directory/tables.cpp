@@ -10,8 +10,9 @@ namespace morvad::directory {
 
 const char* find(const Table& table, int index) noexcept {
     // A built-in table: its definitions by slot.
-    for (int i = 0; i < 24; ++i)
-        if (all_tables[i] == &table) return index >= 0 && index <= MAX_TAG_INDEX ? find_slot(i, index) : nullptr;
+    for (std::size_t i = 0; i < TABLE_COUNT; ++i)
+        if (all_tables[i] == &table)
+            return index >= 0 && index <= MAX_TAG_INDEX ? find_slot(static_cast<int>(i), index) : nullptr;
     const Entry* first = table.entries;
     const Entry* last = table.entries + table.count;
     const Entry* it = std::lower_bound(first, last, index,

@@ -23,14 +23,12 @@ struct Table {
 // The definition a table holds for a tag index, or nullptr.
 const char* find(const Table& table, int index) noexcept;
 
-extern const Table dir911, dir912, dir921, dir932;
-extern const Table dirD_93A, dirS_93A, dirD_94A, dirD_94B, dirD_95A, dirD_95B, dirD_96A;
-extern const Table dirD_96B, dirD_97A, dirD_97B, dirD_98A, dirD_98B, dirD_99A;
-extern const Table dirI_96B, dirI_97A, dirI_97B, dirI_98A, dirI_98B, dirI_99A;
-extern const Table default_table;
-
-// Every table above, for tests and tools: the 17 releases, the 6 interactive
-// tables and the default table, in that order.
-extern const Table* const all_tables[24];
-
 }  // namespace morvad::directory
+
+// Generated with the tables: every table by name, each named after its file
+// (dir911, dirD_96A, dirS_93A, dirI_97B, default_table), and all_tables, which
+// holds them all for tests and tools: the 17 releases of the built-in set in
+// order, their 6 interactive tables and the default table (EARLY_TABLES in
+// all), then the later releases from D.99B on (known under -X) and their
+// interactive tables.
+#include "directory/table_names.hpp"

@@ -51,7 +51,7 @@ int answer(const Environment& env, const std::string& text) {
 bool help_or_version(int argc, const char* const* argv, const Environment& env, const char* usage, int& status) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            status = answer(env, std::string(usage) + OTHER_USES + directory::directory_list());
+            status = answer(env, std::string(usage) + OTHER_USES + directory::supported_directories());
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -101,6 +101,10 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
     const char* in_path = nullptr;
     const char* out_path = nullptr;
 
+    // -X acts wherever it stands: the names after -D depend on it.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "-X") == 0) LATER_RELEASES = 1;
+
     auto one_command = [&] {
         if (command) fatal("You can only specify 1 command at a time\n");
         command = true;
@@ -147,6 +151,8 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             REMOVE_COMMENTS = 1;
         } else if (std::strcmp(a, "-I") == 0) {
             INTERACTIVE = 1;
+        } else if (std::strcmp(a, "-X") == 0) {
+            // read before the loop
         } else if (std::strcmp(a, "-D") == 0) {
             if (i + 1 >= argc) fatal("usage: -D<d>\n");
             if (!directory::findTheDIREC(argv[i + 1])) fatal("directory %s not supported\n", argv[i + 1]);

@@ -7,6 +7,7 @@ char UNCOMPRESSED_ZERO = ' ';
 int DOCNTNUM;
 int REMOVE_COMMENTS;
 int INTERACTIVE;
+int LATER_RELEASES;
 
 void reset_settings() {
     force = 0;
@@ -14,6 +15,7 @@ void reset_settings() {
     DOCNTNUM = 0;
     REMOVE_COMMENTS = 0;
     INTERACTIVE = 0;
+    LATER_RELEASES = 0;
 }
 
 }  // namespace morvad

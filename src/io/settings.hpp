@@ -38,6 +38,7 @@ extern char UNCOMPRESSED_ZERO; // ' ', or '0' with -0
 extern int DOCNTNUM;           // -num
 extern int REMOVE_COMMENTS;    // -R
 extern int INTERACTIVE;        // -I
+extern int LATER_RELEASES;     // -X: the releases after D.99A are known
 
 // Every option off, as before the command line is read.
 void reset_settings();

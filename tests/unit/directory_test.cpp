@@ -1,11 +1,14 @@
 // Directory selection by name and by release code, and the tag lookup's dispatch.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "directory/registry.hpp"
 #include "io/messages.hpp"
+#include "io/settings.hpp"
 #include "harness.hpp"
 
 namespace morvad::directory {
@@ -37,6 +40,60 @@ TEST(Registry, NamesSelectReleases) {
     EXPECT_EQ(findTheDIREC(std::string(1000, 'D').c_str()), 0);
 }
 
+using test::invoke;
+using test::summary;
+
+// The releases after D.99A are known only under -X; their codes follow 99A.
+TEST(Registry, LaterReleasesOnRequest) {
+    struct Case {
+        const char* name;
+        int later;  // -X
+        int result;
+        const char* direc;
+        int code;
+    };
+    const Case cases[] = {
+        {"D.99B", 0, 0, "", 0},     {"D.99B", 1, 1, "99B", 17}, {"D.00A", 1, 1, "00A", 18},
+        {"d.01b", 1, 1, "01B", 21}, {"I.01B", 1, 1, "01B", 21}, {"D.18A", 1, 1, "18A", 54},
+        {"D.01B", 0, 0, "", 0},     {"I.01B", 0, 0, "", 0},     {"D.18B", 1, 0, "", 0},
+        {"D.96A", 1, 1, "96A", 10}, {"S.93A", 1, 1, "93A", 5},  {"01B", 1, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        reset();
+        LATER_RELEASES = c.later;
+        EXPECT_EQ(findTheDIREC(c.name), c.result) << c.name << " " << c.later;
+        EXPECT_STREQ(DIREC, c.direc) << c.name << " " << c.later;
+        EXPECT_EQ(DIRECNO, c.code) << c.name << " " << c.later;
+    }
+    char* buf = nullptr;
+    std::size_t len = 0;
+    ERR = open_memstream(&buf, &len);
+    LATER_RELEASES = 0;
+    findDirec("01B");
+    EXPECT_EQ(DIRECNO, 0);
+    LATER_RELEASES = 1;
+    findDirec("01B");
+    EXPECT_EQ(DIRECNO, 21);
+    findDirec("99A");
+    EXPECT_EQ(DIRECNO, 16);
+    LATER_RELEASES = 0;
+    std::fclose(ERR);
+    ERR = stderr;
+    EXPECT_EQ(std::string(buf, len), "Warning: I don't know of directory '01B'\n");
+    std::free(buf);
+}
+
+// -X holds for its own run only.
+TEST(Registry, LaterReleasesForOneRunOnly) {
+    const std::string in = "UNH+1+ORDERS:D:01B:UN'\n";
+    const std::string news = "New directory (UNH.0052) 'D' detected (message 1, line 1)\n"
+                             "New directory (UNH.0054) '01B' detected (message 1, line 1)\n";
+    const std::string au = summary("level A - ", "compressed to uncompressed");
+    EXPECT_EQ(invoke({"-au", "-", "-", "-X"}, in).err, au + news);
+    EXPECT_EQ(invoke({"-au", "-", "-"}, in).err, au + news + "Warning: I don't know of directory '01B'\n");
+    EXPECT_EQ(invoke({"-au", "-D", "D.01B", "-", "-"}, in).err, "directory D.01B not supported\n");
+}
+
 TEST(Registry, UnknownReleaseCodeWarnsAndClears) {
     reset();
     findDirec("96A");
@@ -44,9 +101,6 @@ TEST(Registry, UnknownReleaseCodeWarnsAndClears) {
     findDirec("96a");
     EXPECT_EQ(DIRECNO, 0);
 }
-
-using test::invoke;
-using test::summary;
 
 TEST(Lookup, ReleaseInForceDefaultTableAndWarnings) {
     struct Case {

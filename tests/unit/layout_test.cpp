@@ -183,12 +183,15 @@ TEST(Layout, WithoutTagsListsTheReleaseInTagOrder) {
     }
 }
 
-// Every table built in today is there without -X; any other name needs it.
+// The releases up to D.99A, their interactive tables and the default table
+// are there without -X; the later releases and their interactive tables need it.
 TEST(Layout, OnlyLaterReleasesNeedX) {
-    for (const directory::Table* t : directory::all_tables)
-        EXPECT_FALSE(directory::needs_later_releases(*t)) << t->name;
-    const directory::Table later{"D.01B", nullptr, 0};
-    EXPECT_TRUE(directory::needs_later_releases(later));
+    for (std::size_t i = 0; i < directory::TABLE_COUNT; ++i)
+        EXPECT_EQ(directory::needs_later_releases(*directory::all_tables[i]), i >= directory::EARLY_TABLES)
+            << directory::all_tables[i]->name;
+    EXPECT_FALSE(directory::needs_later_releases(directory::dirD_99A));
+    EXPECT_TRUE(directory::needs_later_releases(directory::dirD_01B));
+    EXPECT_TRUE(directory::needs_later_releases(directory::dirI_99B));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "directory/tables.hpp"
 #include "harness.hpp"
 
 namespace morvad::test {
@@ -87,12 +89,22 @@ const std::map<std::string, Table>& tables() {
 
 const Table& table(const std::string& name) { return tables().at(name); }
 
-// Release code -> table name.
-const std::map<std::string, std::string> RELEASES = {
-    {"911", "91.1"},  {"912", "91.2"},  {"921", "92.1"},  {"932", "93.2"},  {"93A", "D.93A"}, {"94A", "D.94A"},
-    {"94B", "D.94B"}, {"95A", "D.95A"}, {"95B", "D.95B"}, {"96A", "D.96A"}, {"96B", "D.96B"}, {"97A", "D.97A"},
-    {"97B", "D.97B"}, {"98A", "D.98A"}, {"98B", "D.98B"}, {"99A", "D.99A"},
-};
+// Release code -> table name: "911" for 91.1, "96A" for D.96A, one for every
+// such file of data/directories.
+const std::map<std::string, std::string> RELEASES = [] {
+    std::map<std::string, std::string> r;
+    for (const auto& [name, t] : tables()) {
+        if (name.size() == 4 && name[2] == '.') r.emplace(name.substr(0, 2) + name[3], name);
+        if (name.size() == 5 && name.rfind("D.", 0) == 0) r.emplace(name.substr(2), name);
+    }
+    return r;
+}();
+
+// The releases after D.99A, known only under -X: 99B, and the years 00 on.
+bool later_release(const std::string& code) {
+    return code.size() == 3 && std::isalpha(static_cast<unsigned char>(code[2])) &&
+           (code[0] < '9' || code.compare("99A") > 0);
+}
 
 std::string upper(std::string s) {
     for (char& c : s)
@@ -113,6 +125,7 @@ std::string clean(std::string s) {
 // The release in force and the lookup of a tag.
 struct Releases {
     bool interactive = false;
+    bool later = false;  // -X
     std::string direc;    // release code, as the last header or -D left it
     std::string version;  // message version
 
@@ -120,11 +133,15 @@ struct Releases {
         Releases r;
         for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "-I") r.interactive = true;
+            if (args[i] == "-X") r.later = true;
+        }
+        for (std::size_t i = 0; i < args.size(); ++i) {
             if (args[i] == "-D") {
                 std::string name = args[++i];
                 if (name == "S.93A") r.version = "S";
                 for (const auto& [code, tname] : RELEASES)
-                    if (tname == name || (name == "S.93A" && code == "93A")) r.direc = code;
+                    if ((tname == name || (name == "S.93A" && code == "93A")) && (r.later || !later_release(code)))
+                        r.direc = code;
             }
         }
         return r;
@@ -134,9 +151,9 @@ struct Releases {
     const Def* lookup(const std::string& tag, bool* header) const {
         *header = false;
         auto rel = RELEASES.find(direc);
-        if (rel != RELEASES.end()) {
+        if (rel != RELEASES.end() && (later || !later_release(direc))) {
             std::string name = rel->second;
-            if (interactive && name >= "D.96B") {
+            if (interactive && tables().count("I." + name.substr(2))) {
                 const Table& it = table("I." + name.substr(2));
                 if (auto f = it.find(tag); f != it.end()) return &f->second;
             }
@@ -505,7 +522,7 @@ TEST(RoundTrip, CorpusFiles) {
     if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
     bool report = std::getenv("MORVAD_ROUNDTRIP_REPORT") != nullptr;
     Exclusions total;
-    int files = 0, whole = 0, segments = 0;
+    int files = 0, whole = 0, segments = 0, later_files = 0;
     std::vector<fs::path> paths;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.is_regular_file() && e.path().extension() == ".edi") paths.push_back(e.path());
@@ -536,6 +553,22 @@ TEST(RoundTrip, CorpusFiles) {
         EXPECT_TRUE(why_b.empty()) << name << ": the level B form of fitting segments has segments that do not fit";
         expect_round_trip(fit_b, true, {}, {}, {}, name + " (-bu/-ub)");
 
+        // Under -X the messages of the later releases take their own layouts.
+        Releases later = Releases::from_args({"-X"});
+        Exclusions why_x;
+        std::string fit_x = fitting_part(text, A, later, why_x);
+        Reading with_x = read_interchange(fit_x, A, later);
+        Reading without_x = read_interchange(fit_x, A, rel);
+        bool differs = with_x.segments.size() != without_x.segments.size();
+        for (std::size_t k = 0; !differs && k < with_x.segments.size(); ++k)
+            differs = with_x.segments[k].def != without_x.segments[k].def;
+        if (differs) {
+            ++later_files;
+            expect_round_trip(fit_x, false, {"-X"}, {}, {}, name + " (-X -au/-ua)");
+            std::string level_b_x = run_std({"-ab"}, fit_x).out;
+            expect_round_trip(level_b_x, true, {"-X"}, {}, {}, name + " (-X -bu/-ub)");
+        }
+
         for (const auto& [reason, n] : why) total[reason] += n;
         if (report && !why.empty()) {
             std::cout << name << ":";
@@ -544,7 +577,8 @@ TEST(RoundTrip, CorpusFiles) {
         }
     }
     if (report) {
-        std::cout << files << " files, " << whole << " round trip whole, " << segments << " segments compared\n";
+        std::cout << files << " files, " << whole << " round trip whole, " << segments << " segments compared, "
+                  << later_files << " files again under -X\n";
         for (const auto& [reason, n] : total) std::cout << "  left out: " << n << " " << reason << "\n";
     }
 }
@@ -639,6 +673,68 @@ TEST(RoundTrip, CorpusFilesWithServiceStringAdvice) {
         expect_round_trip(fitting_part(twin, A, Releases{}, why), false, {}, {}, {}, name + " (twin)");
     }
     EXPECT_GE(declaring, 1) << "no corpus file declares other separators";
+}
+
+// An EANCOM 2002 (D.01B) interchange of several messages, with values that
+// fill the wider fields of D.01B: under -X every segment comes back, and the
+// uncompressed lines have the D.01B widths, not the default table's.
+TEST(RoundTrip, LaterReleaseInterchange) {
+    const std::string in =
+        "UNB+UNOC:3+4012345000009:14+5412345000013:14+200115:0930+REF0042'\n"
+        "UNH+1+ORDERS:D:01B:UN:EAN010'\n"
+        "BGM+220+ORD-2020-000123456+9'\n"
+        "DTM+137:20200115:102'\n"
+        "DTM+2:202001201200:203'\n"
+        "FTX+DEL+++PLEASE DELIVER TO THE BACK DOOR BETWEEN 8 AND 12 O?'CLOCK, RING TWICE?: DOCK 4 IS"
+        " CLOSED FOR REPAIRS UNTIL FURTHER NOTICE'\n"
+        "RFF+CT:FRAMEWORK-AGREEMENT-2019-EUROPE-NORTH-0001'\n"
+        "NAD+BY+4012345000009::9++MUSTERMANN HANDELS GMBH+HAUPTSTRASSE 1+BERLIN++10115+DE'\n"
+        "CTA+PD+:ANNA SCHMIDT'\n"
+        "COM+0049301234567:TE'\n"
+        "NAD+SU+5412345000013::9'\n"
+        "CUX+2:EUR:9'\n"
+        "LIN+1++4000862141404:SRV'\n"
+        "PIA+1+ART-123456789012345:SA::91'\n"
+        "IMD+F++:::ORGANIC WHOLE MILK 3.8% FAT, 1 LITRE, CARTON OF TWELVE'\n"
+        "QTY+21:48:PCE'\n"
+        "PRI+AAA:1.05'\n"
+        "LIN+2++4000862141411:SRV'\n"
+        "QTY+21:-12.5:KGM'\n"
+        "UNS+S'\n"
+        "CNT+2:2'\n"
+        "UNT+21+1'\n"
+        "UNH+2+INVOIC:D:01B:UN:EAN011'\n"
+        "BGM+380+INV-2020-000987654+9'\n"
+        "DTM+137:20200116:102'\n"
+        "RFF+ON:ORD-2020-000123456'\n"
+        "NAD+SU+5412345000013::9'\n"
+        "TAX+7+VAT+++:::19+S'\n"
+        "LIN+1++4000862141404:SRV'\n"
+        "QTY+47:48:PCE'\n"
+        "MOA+203:50.40'\n"
+        "UNS+S'\n"
+        "MOA+77:59.98'\n"
+        "ALC+C++++ABG:::FREIGHT AND INSURANCE SURCHARGE'\n"
+        "UNT+13+2'\n"
+        "UNZ+2+REF0042'\n";
+    Releases later = Releases::from_args({"-X"});
+    Reading r = read_interchange(in, A, later);
+    EXPECT_EQ(r.unknown, 0);
+    for (const Segment& s : r.segments) EXPECT_EQ(s.trouble, "") << s.def->text;
+    EXPECT_EQ(r.segments.size(), 36u);
+    expect_round_trip(in, false, {"-X"}, {}, {}, "D.01B interchange (-X -au/-ua)");
+    expect_round_trip(run_std({"-ab"}, in).out, true, {"-X"}, {"-M"}, {"-@"}, "D.01B interchange (-X -bu/-ub)");
+
+    // The FTX line has the D.01B width (5 x 512 for its text), not the default 5 x 70.
+    Result u = run_std({"-X", "-au"}, in);
+    std::size_t ftx = u.out.find("\nFTX");
+    ASSERT_NE(ftx, std::string::npos);
+    EXPECT_EQ(u.out.find('\n', ftx + 1) - ftx - 1, 3u + 3 + 3 + 17 + 17 + 3 + 5 * 512 + 3 + 3);
+    // Without -X the messages warn and take the default widths, as before.
+    Result d = run_std({"-au"}, in);
+    EXPECT_NE(d.err.find("Warning: I don't know of directory '01B'\n"), std::string::npos);
+    EXPECT_EQ(d.err.find("Warning: I don't know of directory '01B'\n"),
+              d.err.rfind("Warning: I don't know of directory '01B'\n"));
 }
 
 // ---------------------------------------------------------------- generated
@@ -769,14 +865,19 @@ Generated generate(Gen& g, const std::string& name, const Releases& rel) {
 
 TEST(RoundTrip, GeneratedInterchangesOfEveryTable) {
     Gen g(20240611);
-    ASSERT_EQ(tables().size(), 24u);
+    ASSERT_EQ(tables().size(), directory::TABLE_COUNT);
     for (const auto& [name, t] : tables()) {
         std::vector<std::string> common;
         if (name.rfind("I.", 0) == 0)
             common = {"-I", "-D", "D." + name.substr(2)};
         else if (name != "default")
             common = {"-D", name};
-        if (name >= "D.96B" && name <= "D.99A" && g.chance(50)) common.push_back("-I");
+        if (name.rfind("D.", 0) == 0 && tables().count("I." + name.substr(2)) && g.chance(50))
+            common.push_back("-I");
+        // The later releases need -X, which acts wherever it stands; the
+        // others come out the same with it.
+        std::string code = name.size() == 5 ? name.substr(2) : "";
+        if (later_release(code) || g.chance(20)) common.insert(g.chance(50) ? common.begin() : common.end(), "-X");
         Releases rel = Releases::from_args(common);
         Generated gen = generate(g, name, rel);
 

@@ -6,8 +6,11 @@
 
 #include <climits>
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -83,6 +86,63 @@ TEST(Tables, ListedInOrderWithTheirSizes) {
         EXPECT_STREQ(all_tables[i]->name, expected[i].name);
         EXPECT_EQ(all_tables[i]->count, expected[i].count);
     }
+}
+
+// After the built-in set: the releases D.99B to D.18A, then their
+// interactive tables, in calendar order, with the entry counts of the sources
+// (a release added after D.18A comes after these).
+TEST(Tables, LaterReleasesFollowTheBuiltInSet) {
+    const int batch[38] = {152, 157, 158, 158, 158, 158, 155, 155, 155};  // 99B to 03B, then 156
+    const int interactive[38] = {63, 72, 76, 75, 75};                      // 99B to 01B, then 77
+    std::vector<std::string> codes = {"99B"};
+    for (int year = 0; year <= 18; ++year)
+        for (const char* half : {"A", "B"})
+            if (year < 18 || *half == 'A') {
+                char code[8];
+                std::snprintf(code, sizeof code, "%02d%s", year, half);
+                codes.push_back(code);
+            }
+    ASSERT_EQ(codes.size(), 38u);
+    ASSERT_EQ(EARLY_TABLES, 24u);
+    ASSERT_GE(TABLE_COUNT, 24u + 2 * 38);
+    const std::size_t later = (TABLE_COUNT - 24) / 2;
+    for (std::size_t i = 0; i < 38; ++i) {
+        SCOPED_TRACE(codes[i]);
+        const Table* d = all_tables[24 + i];
+        const Table* in = all_tables[24 + later + i];
+        EXPECT_EQ(std::string(d->name), "D." + codes[i]);
+        EXPECT_EQ(std::string(in->name), "I." + codes[i]);
+        EXPECT_EQ(d->count, static_cast<std::size_t>(batch[i] != 0 ? batch[i] : 156));
+        EXPECT_EQ(in->count, static_cast<std::size_t>(interactive[i] != 0 ? interactive[i] : 77));
+    }
+    EXPECT_EQ(&dirD_01B, all_tables[24 + 4]);
+    EXPECT_EQ(&dirD_18A, all_tables[24 + 37]);
+}
+
+// Every file of data/directories is a table, and (when the shared folder is
+// at hand) the same as the source it was copied from.
+TEST(Tables, EveryDataFileIsATable) {
+    std::set<std::string> names;
+    for (const Table* table : all_tables) names.insert(table->name);
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(MORVAD_DATA_DIR)) {
+        if (entry.path().extension() != ".txt") continue;
+        ++files;
+        EXPECT_TRUE(names.count(entry.path().stem().string())) << entry.path();
+    }
+    EXPECT_EQ(files, TABLE_COUNT);
+
+#ifdef MORVAD_SHARED_DIR
+    const std::filesystem::path shared = std::filesystem::path(MORVAD_SHARED_DIR) / "directories";
+    if (!std::filesystem::is_directory(shared)) GTEST_SKIP() << "no " << shared;
+    for (const std::string& name : names) {
+        std::ifstream a(std::string(MORVAD_DATA_DIR) + "/" + name + ".txt", std::ios::binary);
+        std::ifstream b(shared / (name + ".txt"), std::ios::binary);
+        std::string ta((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        std::string tb((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(ta, tb) << name;
+    }
+#endif
 }
 
 // Same tags, same texts, sorted by tag index; every other tag is absent.
@@ -166,6 +226,11 @@ TEST(Tables, Lookups) {
         {&dirI_97B, "BGM", nullptr},
         {&dirI_99A, "ASD", "ASD++A35:A35:N15:N3:A7:N15:N15+A25:N15'"},
         {&dirI_99A, "ATI", nullptr},
+        {&dirD_01B, "BGM", "BGM++A3:A17:A3:A35+A35:A9:A6+A3+A3'"},
+        {&dirD_01B, "TXT", nullptr},
+        {&dirD_99B, "FTX", "FTX++A3+A3+A17:A3:A3+A512:A512:A512:A512:A512+A3+A3'"},
+        {&dirI_01B, "BGM", nullptr},
+        {&dirI_99B, "CMN", "CMN++A3:N35:A3:A35:A512:A3'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.table->name) + " " + c.tag);
