@@ -8,10 +8,13 @@
 # definition a line, such as
 #   BGM++A3:A3:A3:A35+A35+A3+A3'
 # The generated source defines every distinct definition text once, as a
-# character array shared by all tables that hold it, and one table per file
-# whose entries are sorted by tag index (first letter lowest). It also gives
-# every tag that some table holds a slot (tag_slots) and every table its
-# definitions by slot (slot_tables), so that the lookup is two array reads.
+# character array shared by all tables that hold it and numbered from 1 in
+# `definitions`, and one table per file whose entries (tag index, definition
+# number) are sorted by tag index (first letter lowest). It also gives every
+# tag that some table holds a slot (tag_slots) and every table its definition
+# numbers by slot (slot_tables), so that the lookup is three array reads.
+# Tables hold numbers, not pointers: a position-independent program would
+# otherwise carry a relocation for every entry and slot.
 # Everything is constant data: nothing runs or allocates at start-up.
 #
 # The releases come from the file names: "91.1" (code 911), "D.96A" (code
@@ -269,6 +272,8 @@ set(_pointers "")      # C++ text: the elements of all_tables
 set(_table_count 0)
 set(_all_keys "")      # "padded index|index" of every tag some table holds
 set(_slot_inits "")    # C++ text: the elements of slot_tables
+set(_definition_count 0)  # distinct definition texts so far; each is numbered from 1
+set(_definition_list "")  # C++ text: the elements of definitions
 
 foreach(_name IN LISTS _names)
   set(_file "${DATA_DIR}/${_name}.txt")
@@ -310,10 +315,12 @@ foreach(_name IN LISTS _names)
         set(_serial_${_tag} 0)
       endif()
       math(EXPR _serial_${_tag} "${_serial_${_tag}} + 1")
-      set(_def "def_${_tag}_${_serial_${_tag}}")
+      math(EXPR _definition_count "${_definition_count} + 1")
+      set(_def "${_definition_count}")
       set(_def_${_hash} "${_def}")
       cxx_literal("${_line}" _literal)
-      string(APPEND _definitions "constexpr char ${_def}[] =${_literal};\n")
+      string(APPEND _definitions "constexpr char def_${_tag}_${_serial_${_tag}}[] =${_literal};\n")
+      string(APPEND _definition_list "    def_${_tag}_${_serial_${_tag}},\n")
     endif()
 
     tag_index("${_tag}" _index)
@@ -344,6 +351,9 @@ endforeach()
 list(REMOVE_DUPLICATES _all_keys)
 list(SORT _all_keys)
 list(LENGTH _all_keys _tag_count)
+if(_definition_count GREATER_EQUAL 65536)
+  message(FATAL_ERROR "gen_tables.cmake: ${_definition_count} distinct definitions do not fit a DefinitionNumber")
+endif()
 if(_tag_count LESS 256)
   set(_slot_type "std::uint8_t")
 else()
@@ -369,6 +379,15 @@ namespace {
 
 // Segment definitions, each distinct text once.
 ${_definitions}
+}  // namespace
+
+// Every distinct definition by its number; number 0 is none.
+constinit const char* const definitions[] = {
+    nullptr,
+${_definition_list}};
+
+namespace {
+
 // Entries of each table, sorted by tag index.
 ${_entries}// Every tag that some table holds, by tag index; its slot is its position plus 1.
 constexpr int tag_indexes[] = {${_tag_list}};
@@ -385,7 +404,7 @@ constexpr TagSlots tag_slot_map = make_tag_slots();
 template <std::size_t N>
 constexpr SlotTable slots_of(const Entry (&entries)[N]) {
     SlotTable s{};
-    for (const Entry& e : entries) s.definition[tag_slot_map.slot[e.index]] = e.definition;
+    for (const Entry& e : entries) s.definition[tag_slot_map.slot[e.index]] = e.number;
     return s;
 }
 

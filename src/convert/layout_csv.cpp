@@ -40,7 +40,7 @@ std::vector<const char*> own_definitions(const directory::ReleaseTables& rt) {
     std::vector<const char*> defs;
     int own = rt.count > 1 ? rt.count - 1 : 1;
     for (int i = 0; i < own; ++i)
-        for (std::size_t e = 0; e < rt.tables[i]->count; ++e) defs.push_back(rt.tables[i]->entries[e].definition);
+        for (std::size_t e = 0; e < rt.tables[i]->count; ++e) defs.push_back(rt.tables[i]->entries[e].definition());
     std::stable_sort(defs.begin(), defs.end(), [](const char* a, const char* b) { return std::strncmp(a, b, 3) < 0; });
     // A tag two tables hold keeps the definition of the table asked first.
     defs.erase(std::unique(defs.begin(), defs.end(), [](const char* a, const char* b) { return std::strncmp(a, b, 3) == 0; }),

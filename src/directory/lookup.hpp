@@ -13,13 +13,13 @@ constexpr int tag_index(int t0, int t1, int t2) { return (t0 - 65) + 32 * (t1 - 
 inline constexpr int MAX_TAG_INDEX = tag_index('Z', 'Z', 'Z');
 
 // Generated with the tables: every tag that some table holds has a slot from
-// 1 up (0 for the others), and every table of all_tables its definitions by
-// slot (nullptr where it lacks the tag), so a lookup is two array reads.
+// 1 up (0 for the others), and every table of all_tables its definition
+// numbers by slot (0 where it lacks the tag), so a lookup is three array reads.
 struct TagSlots {
     TagSlot slot[MAX_TAG_INDEX + 1];
 };
 struct SlotTable {
-    const char* definition[TAG_SLOTS];
+    DefinitionNumber definition[TAG_SLOTS];
 };
 extern const TagSlots tag_slots;
 extern const SlotTable slot_tables[TABLE_COUNT];
@@ -27,7 +27,7 @@ extern const SlotTable slot_tables[TABLE_COUNT];
 // The definition table number `table` of all_tables holds for a tag index
 // (0 to MAX_TAG_INDEX), or nullptr.
 inline const char* find_slot(int table, int index) {
-    return slot_tables[table].definition[tag_slots.slot[index]];
+    return definitions[slot_tables[table].definition[tag_slots.slot[index]]];
 }
 
 // A tag that no table holds: the tag as read, the line.

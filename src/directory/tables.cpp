@@ -20,7 +20,7 @@ const char* find(const Table& table, int index) noexcept {
     if (it == last || it->index != index) {
         return nullptr;
     }
-    return it->definition;
+    return it->definition();
 }
 
 }  // namespace morvad::directory

@@ -7,10 +7,19 @@
 
 namespace morvad::directory {
 
-// One table entry: the tag index of the definition's tag and the definition text.
+// The number of a distinct definition text; 0 for none.
+using DefinitionNumber = std::uint16_t;
+
+// Every distinct definition text by its number (generated with the tables);
+// definitions[0] is nullptr.
+extern const char* const definitions[];
+
+// One table entry: the tag index of the definition's tag and the number of
+// the definition text.
 struct Entry {
     std::uint16_t index;
-    const char* definition;
+    DefinitionNumber number;
+    const char* definition() const { return definitions[number]; }
 };
 
 // A table: its entries sorted by tag index, ascending.

@@ -155,7 +155,7 @@ TEST(Layout, WithoutTagsListsTheReleaseInTagOrder) {
         std::vector<std::string> tags;
         for (const directory::Table* t : directory::all_tables)
             if (std::string(t->name) == name)
-                for (std::size_t e = 0; e < t->count; ++e) tags.push_back(std::string(t->entries[e].definition, 3));
+                for (std::size_t e = 0; e < t->count; ++e) tags.push_back(std::string(t->entries[e].definition(), 3));
         return tags;
     };
     const std::vector<std::pair<const char*, std::vector<const char*>>> cases = {

@@ -159,7 +159,7 @@ TEST(Tables, EachTableEqualsItsDataFile) {
             if (i > 0) {
                 EXPECT_LT(table->entries[i - 1].index, e.index) << "at entry " << i;
             }
-            const std::string_view def = e.definition;
+            const std::string_view def = e.definition();
             EXPECT_EQ(def.substr(0, 3), tag_of(e.index)) << def.substr(0, 60);
             EXPECT_TRUE(well_formed(def)) << def.substr(0, 60);
         }
@@ -188,7 +188,7 @@ TEST(Tables, IdenticalDefinitionsShareOneArray) {
     std::map<std::string_view, const char*> first_seen;
     for (const Table* table : all_tables) {
         for (std::size_t i = 0; i < table->count; ++i) {
-            const char* def = table->entries[i].definition;
+            const char* def = table->entries[i].definition();
             const auto [it, inserted] = first_seen.emplace(def, def);
             EXPECT_TRUE(inserted || it->second == def)
                 << table->name << " " << std::string_view(def).substr(0, 40);
