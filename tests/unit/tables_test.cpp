@@ -98,7 +98,7 @@ TEST(Tables, LaterReleasesFollowTheBuiltInSet) {
     for (int year = 0; year <= 18; ++year)
         for (const char* half : {"A", "B"})
             if (year < 18 || *half == 'A') {
-                char code[8];
+                char code[16];
                 std::snprintf(code, sizeof code, "%02d%s", year, half);
                 codes.push_back(code);
             }
