@@ -97,12 +97,12 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
     Seps seps = LEVEL_A;
     LineFlags flags;
     bool command = false, a_to_b = false, b_to_a = false, error = false;
-    bool later = false;  // -X: the later releases
     const char* in_path = nullptr;
     const char* out_path = nullptr;
 
-    // -X acts wherever it stands: the names after -D depend on it.
-    for (int i = 1; i < argc; ++i)
+    // -X acts wherever it stands: the names after -D depend on it. The
+    // arguments after -layout are its own (release and tags).
+    for (int i = 1; i < argc && std::strcmp(argv[i], "-layout") != 0; ++i)
         if (std::strcmp(argv[i], "-X") == 0) LATER_RELEASES = 1;
 
     auto one_command = [&] {
@@ -126,9 +126,7 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             }
             return 0;
         } else if (std::strcmp(a, "-layout") == 0) {
-            return layout_command(argc - i - 1, argv + i + 1, later, env);
-        } else if (std::strcmp(a, "-X") == 0) {
-            later = true;
+            return layout_command(argc - i - 1, argv + i + 1, LATER_RELEASES != 0, env);
         } else if (std::strcmp(a, "-au") == 0) {
             one_command();
         } else if (std::strcmp(a, "-bu") == 0) {
