@@ -62,6 +62,14 @@ bool help_or_version(int argc, const char* const* argv, const Environment& env, 
     return false;
 }
 
+int tag_index_command(const char* tag, const Environment& env) {
+    int index = (static_cast<signed char>(tag[2]) - 65) * 1024 + (static_cast<signed char>(tag[1]) - 65) * 32 +
+                (static_cast<signed char>(tag[0]) - 65);
+    char line[32];
+    std::snprintf(line, sizeof line, "=%d\n", index);
+    return answer(env, std::string(tag) + line);
+}
+
 int layout_command(int n, const char* const* args, bool later, const Environment& env) {
     if (n < 1) {
         say("usage: -layout <d> [<tag> ...]\n");

@@ -1,5 +1,5 @@
 // The invocations that read no input and answer on standard output:
-// --help, --version and -layout.
+// --help, --version, -c and -layout.
 #pragma once
 
 #include "driver/run.hpp"
@@ -11,6 +11,9 @@ namespace morvad {
 // directories) or the version line to standard output, sets `status` and
 // returns true.
 bool help_or_version(int argc, const char* const* argv, const Environment& env, const char* usage, int& status);
+
+// -c: the tag (at least three bytes) and its tag index, "TAG=index".
+int tag_index_command(const char* tag, const Environment& env);
 
 // -layout with the arguments after it: the release name and any tags.
 // `later` admits the releases of -X. Returns the exit status.

@@ -114,17 +114,7 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
         if (std::strcmp(a, "-c") == 0) {
             const char* tag = i + 1 < argc ? argv[i + 1] : nullptr;
             if (tag == nullptr || std::strlen(tag) < 3) fatal("usage: -c <tag>\n");
-            int index = (static_cast<signed char>(tag[2]) - 65) * 1024 +
-                        (static_cast<signed char>(tag[1]) - 65) * 32 + (static_cast<signed char>(tag[0]) - 65);
-            if (env.stdout_mem != nullptr) {
-                char line[64];
-                std::snprintf(line, sizeof line, "=%d\n", index);
-                env.stdout_mem->append(tag).append(line);
-            } else {
-                std::fprintf(env.stdout_file, "%s=%d\n", tag, index);
-                if (std::fflush(env.stdout_file) != 0) fatal("Couldn't write output file '-'\n");
-            }
-            return 0;
+            return tag_index_command(tag, env);
         } else if (std::strcmp(a, "-layout") == 0) {
             return layout_command(argc - i - 1, argv + i + 1, LATER_RELEASES != 0, env);
         } else if (std::strcmp(a, "-au") == 0) {
