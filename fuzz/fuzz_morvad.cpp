@@ -8,7 +8,7 @@
 //            -f -@ -M -num with -ab/-ba (otherwise they are dropped there,
 //            since the driver refuses the combination before reading input);
 //            bit 7 runs the invocation a second time, which must repeat the
-//            first exactly
+//            first exactly, then with -strict and with -q -strict
 //   byte 1   options: bit 0 -f, 1 -0, 2 -@, 3 -M, 4 -num, 5 -R, 6 -I, 7 -D
 //   byte 2   only with -D: bits 0-4 pick the name (0-16 a release, 17-22 an
 //            interactive name, 23 I.93A, 24-31 a junk name whose length is
@@ -19,7 +19,10 @@
 // Standard output is collected in memory, standard error in a memory stream.
 // Besides crashes and sanitizer reports, these are failures: a status other
 // than 0 or 1, a status 1 without a message, a message that is not a whole
-// line, a second run that differs from the first, and an -ab output that -ba
+// line, a second run that differs from the first, a -strict run that differs
+// from it but for status 2 in place of 0 (given after any "Warning:" line and
+// only after a message), a -q -strict run with other output or status or
+// with a message line the plain run lacks, and an -ab output that -ba
 // does not turn back into the input (up to released characters that are not
 // separators and the syntax identifier).
 #include <cstddef>
@@ -109,6 +112,25 @@ bool transliterates_back(const std::string& in, const std::string& back) {
     return true;
 }
 
+// Whether every line of `part` is a line of `whole`, in the same order.
+bool lines_within(const std::string& part, const std::string& whole) {
+    std::size_t p = 0, w = 0;
+    while (p < part.size()) {
+        std::size_t pe = part.find('\n', p);
+        std::string line = part.substr(p, pe == std::string::npos ? std::string::npos : pe + 1 - p);
+        for (;;) {
+            if (w >= whole.size()) return false;
+            std::size_t we = whole.find('\n', w);
+            std::size_t next = we == std::string::npos ? whole.size() : we + 1;
+            bool same = whole.compare(w, next - w, line) == 0;
+            w = next;
+            if (same) break;
+        }
+        p += line.size();
+    }
+    return true;
+}
+
 struct Reader {
     const std::uint8_t* p;
     std::size_t n;
@@ -190,6 +212,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (cmd & 0x80) {
         Outcome again = invoke(args, input);
         if (again.status != o.status || again.out != o.out || again.err != o.err) std::abort();
+
+        std::vector<std::string> strict_args{"-strict"};
+        strict_args.insert(strict_args.end(), args.begin(), args.end());
+        Outcome strict = invoke(strict_args, input);
+        if (strict.out != o.out || strict.err != o.err) std::abort();
+        bool warned = o.err.rfind("Warning:", 0) == 0 || o.err.find("\nWarning:") != std::string::npos;
+        if (o.status != 0 ? strict.status != o.status : strict.status != 2 && (warned || strict.status != 0))
+            std::abort();
+        if (strict.status == 2 && o.err.empty()) std::abort();
+
+        strict_args.insert(strict_args.begin(), "-q");
+        Outcome quiet = invoke(strict_args, input);
+        if (quiet.out != o.out || quiet.status != strict.status || !lines_within(quiet.err, o.err)) std::abort();
     }
 
     bool level_b_bytes = input.find_first_of(std::string("\x1c\x1d\x1f", 3)) != std::string::npos;

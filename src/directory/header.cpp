@@ -37,10 +37,10 @@ void header_field(int fieldno, const char* text, std::size_t n) {
     clean_text(dst);
     if (fieldno == 3) {
         if (std::strcmp(MSTYPEVER, PREVMSTYPEVER) != 0)
-            say("New directory (UNH.0052) '%s' detected (message %d, line %d)\n", MSTYPEVER, MESSNO,
-                io::LINENO);
+            inform("New directory (UNH.0052) '%s' detected (message %d, line %d)\n", MSTYPEVER, MESSNO,
+                   io::LINENO);
     } else if (std::strcmp(DIREC, PREVDIREC) != 0) {
-        say("New directory (UNH.0054) '%s' detected (message %d, line %d)\n", DIREC, MESSNO, io::LINENO);
+        inform("New directory (UNH.0054) '%s' detected (message %d, line %d)\n", DIREC, MESSNO, io::LINENO);
         findDirec(DIREC);
     }
 }

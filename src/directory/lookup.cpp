@@ -40,7 +40,14 @@ const char* lookup_tag(const char* window) {
 
     if (index == tag_index('U', 'N', 'H')) return begin_message_header();
     if (const char* def = find_slot(DEFAULT_TABLE, index)) return def;
-    say(UNKNOWN_TAG_MESSAGE, window, io::LINENO);
+    // A service string advice is no table's tag: its message says nothing
+    // about the data.
+    if (std::strcmp(window, "UNA") == 0) {
+        inform(UNKNOWN_TAG_MESSAGE, window, io::LINENO);
+    } else {
+        say(UNKNOWN_TAG_MESSAGE, window, io::LINENO);
+        note_finding();
+    }
     return nullptr;
 }
 

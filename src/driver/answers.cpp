@@ -21,6 +21,12 @@ namespace morvad {
 namespace {
 
 constexpr const char OTHER_USES[] =
+    "  unattended runs\n"
+    "      -q        - quiet: no run summary, no \"New ... detected\" lines and\n"
+    "                  no unknown-tag message for a UNA; warnings and errors stay\n"
+    "      -strict   - exit with status 2 when a warning or an unknown-tag\n"
+    "                  message was written about the input (1 still wins)\n"
+    "\n"
     "  other uses\n"
     "      -layout <d> [<tag> ...]\n"
     "            - write the columns of the uncompressed form of directory d\n"

@@ -59,7 +59,7 @@ bool stdout_buffered = false;
 char file_buffer[io::BUFSIZE];
 
 void reset_all(const Environment& env) {
-    ERR = env.err;
+    reset_messages(env.err);
     reset_settings();
     directory::reset();
     directory::reset_header();
@@ -155,6 +155,10 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             UNCOMPRESSED_ZERO = '0';
         } else if (std::strcmp(a, "-num") == 0) {
             DOCNTNUM = 1;
+        } else if (std::strcmp(a, "-q") == 0) {
+            QUIET = 1;
+        } else if (std::strcmp(a, "-strict") == 0) {
+            STRICT = 1;
         } else {
             in_path = out_path;
             out_path = a;
@@ -221,21 +225,21 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
         sink.file = files.out;
     }
 
-    // The run summary.
+    // The run summary (an information line).
     if (a_to_b)
-        say("level A to level B, ");
+        inform("level A to level B, ");
     else if (b_to_a)
-        say("level B to level A, ");
+        inform("level B to level A, ");
     else
-        say(seps.es == '+' ? "level A - " : "level B - ");
-    say("%s to %s ", in_path, out_path);
-    if (!a_to_b && !b_to_a) say(flags.direction ? " - uncompressed to compressed" : " - compressed to uncompressed");
-    if (flags.at) say(" -@");
-    if (flags.cr) say(" -M");
-    if (DOCNTNUM) say(" -num");
-    if (UNCOMPRESSED_ZERO == '0') say(" -0");
-    if (REMOVE_COMMENTS) say(" -R");
-    say("\n\n");
+        inform(seps.es == '+' ? "level A - " : "level B - ");
+    inform("%s to %s ", in_path, out_path);
+    if (!a_to_b && !b_to_a) inform(flags.direction ? " - uncompressed to compressed" : " - compressed to uncompressed");
+    if (flags.at) inform(" -@");
+    if (flags.cr) inform(" -M");
+    if (DOCNTNUM) inform(" -num");
+    if (UNCOMPRESSED_ZERO == '0') inform(" -0");
+    if (REMOVE_COMMENTS) inform(" -R");
+    inform("\n\n");
 
     if (sink.file == stdout && !stdout_buffered) {
         stdout_buffered = std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer) == 0;
@@ -277,6 +281,9 @@ int run(int argc, const char* const* argv, const Environment& env) {
             status = 1;
         }
     }
+    // -strict: a run that said anything about its input ends with status 2
+    // once its whole output is written.
+    if (status == 0 && STRICT && findings() > 0) status = 2;
     // Nothing keeps pointing at this invocation's streams.
     io::reset(io::Source{}, io::Sink{});
     ERR = stderr;

@@ -55,8 +55,8 @@ bool service_advice(Seps& seps) {
         if (b[i] == '\n') ++io::LINENO;
     io::INBUF += ADVICE_LENGTH;
     seps = declared;
-    say("New separators (UNA) detected (line %d): element %s, component %s, terminator %s, release %s\n", line,
-        shown(es).text, shown(cs).text, shown(st).text, rc == ' ' ? "none" : shown(rc).text);
+    inform("New separators (UNA) detected (line %d): element %s, component %s, terminator %s, release %s\n",
+           line, shown(es).text, shown(cs).text, shown(st).text, rc == ' ' ? "none" : shown(rc).text);
     return true;
 }
 

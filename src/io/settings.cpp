@@ -8,6 +8,8 @@ int DOCNTNUM;
 int REMOVE_COMMENTS;
 int INTERACTIVE;
 int LATER_RELEASES;
+int QUIET;
+int STRICT;
 
 void reset_settings() {
     force = 0;
@@ -16,6 +18,8 @@ void reset_settings() {
     REMOVE_COMMENTS = 0;
     INTERACTIVE = 0;
     LATER_RELEASES = 0;
+    QUIET = 0;
+    STRICT = 0;
 }
 
 }  // namespace morvad

@@ -39,6 +39,8 @@ extern int DOCNTNUM;           // -num
 extern int REMOVE_COMMENTS;    // -R
 extern int INTERACTIVE;        // -I
 extern int LATER_RELEASES;     // -X: the releases after D.99A are known
+extern int QUIET;              // -q: no information lines
+extern int STRICT;             // -strict: findings about the input make status 2
 
 // Every option off, as before the command line is read.
 void reset_settings();
