@@ -30,6 +30,19 @@ inline const char* find_slot(int table, int index) {
     return definitions[slot_tables[table].definition[tag_slots.slot[index]]];
 }
 
+// The built-in tables of the release in force, by slot: its interactive table
+// (asked under -I only) and its table (of message version S where it has
+// one); nullptr for none, and both nullptr while no release is in force.
+struct TablesInForce {
+    const SlotTable* interactive;
+    const SlotTable* release;
+};
+extern TablesInForce tables_in_force;
+
+// Takes over the release in force (DIRECNO, MSTYPEVER) for the lookup; called
+// wherever they change.
+void select_tables();
+
 // A tag that no table holds: the tag as read, the line.
 inline constexpr char UNKNOWN_TAG_MESSAGE[] = "Can't uncompress/compress tag '%s' (line %d), tag is unknown to me\n";
 
