@@ -21,6 +21,13 @@ namespace morvad {
 namespace {
 
 constexpr const char OTHER_USES[] =
+    "  more options\n"
+    "      -X    - also know the releases after D.99A\n"
+    "      -T <file>\n"
+    "            - read segment definitions from file, asked before the\n"
+    "              built-in tables; may be given more than once, the\n"
+    "              last file given wins\n"
+    "\n"
     "  other uses\n"
     "      -layout <d> [<tag> ...]\n"
     "            - write the columns of the uncompressed form of directory d\n"
