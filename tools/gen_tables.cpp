@@ -49,10 +49,12 @@ using morvad::directory::FileDefinition;
 // are written as adjacent literals of at most this many characters.
 constexpr std::size_t PIECE = 2000;
 
-[[noreturn]] void die(const std::string& message) {
-    std::fputs(message.c_str(), stderr);
-    std::exit(1);
-}
+// Stops the generator: main says the message and returns 1.
+struct Failure {
+    std::string message;
+};
+
+[[noreturn]] void die(const std::string& message) { throw Failure{message}; }
 
 bool digits(const std::string& s, std::size_t from, std::size_t n) {
     if (from + n > s.size()) return false;
@@ -141,7 +143,7 @@ void write_file(const std::string& path, const std::string& text) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int generate(int argc, char** argv) {
     if (argc < 5) die("usage: gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...\n");
     const std::string data_dir = argv[1], output = argv[2], header_dir = argv[3];
     std::vector<std::string> names(argv + 4, argv + argc);
@@ -471,4 +473,13 @@ int main(int argc, char** argv) {
     write_file(header_dir + "/directory/registry_data.hpp", registry_header);
     write_file(output, out);
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return generate(argc, argv);
+    } catch (const Failure& f) {
+        std::fputs(f.message.c_str(), stderr);
+        return 1;
+    }
 }
