@@ -1,7 +1,8 @@
 # The Debian package: `cpack -G DEB` in the build folder (after a build of
 # morvad) gives morvad_<version>_<arch>.deb from the install rules, with the
-# prefix /usr: the program in /usr/bin, the man page in section 1 and the
-# copyright file in /usr/share/doc/morvad.
+# prefix /usr: the program in /usr/bin, the man page in section 1, the user
+# definition files for -T in /usr/share/morvad and the copyright file in
+# /usr/share/doc/morvad.
 #
 # Dependencies are stated here, not found by dpkg-shlibdeps (dpkg-dev), so
 # that packaging needs nothing beyond cmake and dpkg. The floors are those a

@@ -5,15 +5,18 @@
 #   MORVAD_TABLE_INCLUDE_DIR the folder of the generated headers (directory/*.hpp)
 #   MORVAD_TABLE_DATA_DIR    the directory that holds the data files
 #
-# The generator is a CMake script run with `cmake -P`, so no host tool has to
-# be built and cross builds need nothing extra. The custom command lives in the
-# directory that includes this file: add MORVAD_TABLE_SOURCES to a target of
-# that same directory.
+# The generator is tools/gen_tables.cpp, a program built first that reads the
+# data with the reader of -T files (src/directory/definition_file.cpp). It has
+# to run on the build host: a cross build builds it with the host compiler
+# (tools/CMakeLists.txt), or takes a ready one from -DMORVAD_TABLEGEN=<path>.
+# The custom command lives in the directory that includes this file: add
+# MORVAD_TABLE_SOURCES to a target of that same directory.
 
 get_filename_component(MORVAD_TABLE_DATA_DIR "${CMAKE_CURRENT_LIST_DIR}/../data/directories" ABSOLUTE)
+get_filename_component(_morvad_root "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 # Every table file; the generator derives the releases and their order from
-# the names (see gen_tables.cmake), so a new release is just a new file.
+# the names (see tools/gen_tables.cpp), so a new release is just a new file.
 file(GLOB _morvad_table_files CONFIGURE_DEPENDS "${MORVAD_TABLE_DATA_DIR}/*.txt")
 set(_morvad_table_names "")
 foreach(_file IN LISTS _morvad_table_files)
@@ -22,32 +25,57 @@ foreach(_file IN LISTS _morvad_table_files)
   list(APPEND _morvad_table_names "${_name}")
 endforeach()
 
-set(_morvad_table_script "${CMAKE_CURRENT_LIST_DIR}/gen_tables.cmake")
+set(MORVAD_TABLEGEN "" CACHE FILEPATH "gen_tables built for the build host (cross builds; empty: build it)")
+set(_morvad_tablegen_sources "${_morvad_root}/tools/gen_tables.cpp"
+  "${_morvad_root}/src/directory/definition_file.cpp" "${_morvad_root}/src/directory/definition_file.hpp")
+if(MORVAD_TABLEGEN)
+  set(_morvad_tablegen "${MORVAD_TABLEGEN}")
+  set(_morvad_tablegen_depends "${MORVAD_TABLEGEN}")
+elseif(CMAKE_CROSSCOMPILING)
+  # A build of its own with the host's default compiler, no toolchain file.
+  include(ExternalProject)
+  set(_morvad_host_dir "${CMAKE_CURRENT_BINARY_DIR}/host-tablegen")
+  set(_morvad_tablegen "${_morvad_host_dir}/gen_tables${CMAKE_HOST_EXECUTABLE_SUFFIX}")
+  ExternalProject_Add(morvad_host_tablegen
+    SOURCE_DIR "${_morvad_root}/tools"
+    BINARY_DIR "${_morvad_host_dir}"
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    BUILD_BYPRODUCTS "${_morvad_tablegen}")
+  set(_morvad_tablegen_depends morvad_host_tablegen ${_morvad_tablegen_sources})
+else()
+  add_executable(morvad_gen_tables ${_morvad_tablegen_sources})
+  target_include_directories(morvad_gen_tables PRIVATE "${_morvad_root}/src")
+  target_compile_options(morvad_gen_tables PRIVATE ${MORVAD_WARNINGS})
+  set(_morvad_tablegen "$<TARGET_FILE:morvad_gen_tables>")
+  set(_morvad_tablegen_depends morvad_gen_tables)
+endif()
+
 set(MORVAD_TABLE_INCLUDE_DIR "${CMAKE_CURRENT_BINARY_DIR}/generated")
 set(_morvad_table_output "${MORVAD_TABLE_INCLUDE_DIR}/directory_tables.cpp")
 set(_morvad_table_headers
   "${MORVAD_TABLE_INCLUDE_DIR}/directory/table_names.hpp"
   "${MORVAD_TABLE_INCLUDE_DIR}/directory/registry_data.hpp")
-string(REPLACE ";" "," _morvad_table_names_arg "${_morvad_table_names}")
 
 add_custom_command(
   OUTPUT "${_morvad_table_output}" ${_morvad_table_headers}
-  COMMAND "${CMAKE_COMMAND}"
-          "-DDATA_DIR=${MORVAD_TABLE_DATA_DIR}"
-          "-DNAMES=${_morvad_table_names_arg}"
-          "-DOUTPUT=${_morvad_table_output}"
-          "-DHEADER_DIR=${MORVAD_TABLE_INCLUDE_DIR}"
-          -P "${_morvad_table_script}"
-  DEPENDS ${_morvad_table_files} "${MORVAD_TABLE_DATA_DIR}/registry.cfg" "${_morvad_table_script}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${MORVAD_TABLE_INCLUDE_DIR}/directory"
+  COMMAND "${_morvad_tablegen}" "${MORVAD_TABLE_DATA_DIR}" "${_morvad_table_output}" "${MORVAD_TABLE_INCLUDE_DIR}"
+          ${_morvad_table_names}
+  DEPENDS ${_morvad_table_files} "${MORVAD_TABLE_DATA_DIR}/registry.cfg" ${_morvad_tablegen_depends}
   COMMENT "Generating segment tables from data/directories"
   VERBATIM)
 
 set(MORVAD_TABLE_SOURCES "${_morvad_table_output}" ${_morvad_table_headers})
 
 unset(_name)
+unset(_morvad_root)
+unset(_morvad_host_dir)
 unset(_morvad_table_names)
-unset(_morvad_table_names_arg)
 unset(_morvad_table_files)
-unset(_morvad_table_script)
 unset(_morvad_table_output)
 unset(_morvad_table_headers)
+unset(_morvad_tablegen)
+unset(_morvad_tablegen_depends)
+unset(_morvad_tablegen_sources)

@@ -15,7 +15,10 @@
 //            the next byte and whose bytes follow); bit 5 lower-cases the
 //            name, bit 6 surrounds it with blanks, bit 7 puts -D before the
 //            command
-//   the rest the input, handed over as standard input
+//   the rest the input, handed over as standard input; a rest that begins
+//            with "#T\n" first carries a -T file: the bytes after it up to
+//            the first "\n#E\n" (or all of them), written to a file of this
+//            process and given as -T before the command
 // Standard output is collected in memory, standard error in a memory stream.
 // Besides crashes and sanitizer reports, these are failures: a status other
 // than 0 or 1, a status 1 without a message, a message that is not a whole
@@ -32,6 +35,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "driver/run.hpp"
 
@@ -141,6 +146,29 @@ struct Reader {
     }
 };
 
+// The -T file of this process, made once and removed at exit; its contents
+// are replaced for every input that carries one.
+char definition_path[] = "/tmp/fuzz_morvad_T_XXXXXX";
+
+const char* definition_file() {
+    static const bool made = [] {
+        int fd = mkstemp(definition_path);
+        if (fd < 0) std::abort();
+        close(fd);
+        std::atexit([] { std::remove(definition_path); });
+        return true;
+    }();
+    (void)made;
+    return definition_path;
+}
+
+void write_definition_file(const std::string& bytes) {
+    std::FILE* f = std::fopen(definition_file(), "wb");
+    if (f == nullptr) std::abort();
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) std::abort();
+    std::fclose(f);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -202,7 +230,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     args.push_back("-");
     if (later && !(cmd & 0x10)) args.push_back("-X");
 
-    const std::string input(reinterpret_cast<const char*>(r.p), r.n);
+    std::string input(reinterpret_cast<const char*>(r.p), r.n);
+    if (input.compare(0, 3, "#T\n") == 0) {
+        std::size_t end = input.find("\n#E\n", 3);
+        write_definition_file(input.substr(3, end == std::string::npos ? std::string::npos : end - 3 + 1));
+        input.erase(0, end == std::string::npos ? input.size() : end + 4);
+        args.insert(args.begin(), {"-T", definition_file()});
+    }
     Outcome o = invoke(args, input);
 
     if (o.status != 0 && o.status != 1) std::abort();

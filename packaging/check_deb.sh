@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder (default: build) in which
 # morvad has been built, checks what it holds, and runs the packaged program
-# from an extracted copy: --version, and a conversion of the bundled example
-# that must equal the build's own.
+# from an extracted copy: --version, a conversion of the bundled example
+# that must equal the build's own, and the user definition files under -T.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -15,7 +15,8 @@ echo "package: $deb"
 
 contents=$(dpkg-deb --contents "$deb")
 echo "$contents"
-for f in ./usr/bin/morvad ./usr/share/man/man1/morvad.1.gz ./usr/share/doc/morvad/copyright; do
+for f in ./usr/bin/morvad ./usr/share/man/man1/morvad.1.gz ./usr/share/doc/morvad/copyright \
+    ./usr/share/morvad/syntax4-service.txt ./usr/share/morvad/un-published.txt; do
     awk '{print $NF}' <<<"$contents" | grep -qxF "$f" || { echo "$deb lacks $f"; exit 1; }
 done
 
@@ -28,4 +29,8 @@ packaged=$scratch/usr/bin/morvad
 "$packaged" -au examples/orders.edi "$scratch/orders.txt" 2>/dev/null
 "$build"/morvad -au examples/orders.edi - 2>/dev/null | cmp - "$scratch/orders.txt"
 zcat "$scratch/usr/share/man/man1/morvad.1.gz" | cmp - man/morvad.1
+for f in syntax4-service.txt un-published.txt; do
+    cmp "$scratch/usr/share/morvad/$f" "data/user/$f"
+    "$packaged" -T "$scratch/usr/share/morvad/$f" -layout default UNB >/dev/null
+done
 echo "package ok"

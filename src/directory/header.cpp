@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "directory/lookup.hpp"
 #include "directory/registry.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
@@ -20,13 +21,14 @@ void reset_header() {
     inUNH = 0;
 }
 
-const char* begin_message_header() {
+const char* begin_message_header(const char* definition) {
     std::strcpy(PREVDIREC, DIREC);
     std::strcpy(PREVMSTYPEVER, MSTYPEVER);
     DIREC[0] = MSTYPEVER[0] = '\0';
     ++MESSNO;
     inUNH = 1;
-    return UNH_DEFINITION;
+    select_tables();
+    return definition != nullptr ? definition : UNH_DEFINITION;
 }
 
 void header_field(int fieldno, const char* text, std::size_t n) {
@@ -36,6 +38,7 @@ void header_field(int fieldno, const char* text, std::size_t n) {
     copy_text(dst, text, static_cast<int>(n));
     clean_text(dst);
     if (fieldno == 3) {
+        select_tables();
         if (std::strcmp(MSTYPEVER, PREVMSTYPEVER) != 0)
             inform("New directory (UNH.0052) '%s' detected (message %d, line %d)\n", MSTYPEVER, MESSNO,
                    io::LINENO);

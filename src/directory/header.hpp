@@ -11,11 +11,12 @@ extern int inUNH;   // 1 while a tracked message header is converted
 
 void reset_header();
 
-// The default table's entry for UNH: a message header begins. Keeps the
-// release and version in force as the previous ones, clears them, and returns
-// the definition to convert the header with; its fields 3 and 4 come back
-// through header_field.
-const char* begin_message_header();
+// The default table's entry for UNH, or a user definition of UNH: a message
+// header begins. Keeps the release and version in force as the previous ones,
+// clears them, and returns the definition to convert the header with (the
+// default table's without `definition`); its fields 3 and 4 come back through
+// header_field, whatever the definition.
+const char* begin_message_header(const char* definition = nullptr);
 
 // The message header (if one was converted) has ended.
 inline void end_message_header() { inUNH = 0; }

@@ -5,39 +5,38 @@
 #include "directory/header.hpp"
 #include "directory/registry.hpp"
 #include "directory/registry_data.hpp"
+#include "directory/user_definitions.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
 #include "io/settings.hpp"
 
 namespace morvad::directory {
 
-namespace {
+TablesInForce tables_in_force;
 
-inline int upper(unsigned char c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
-
-}  // namespace
-
-const char* lookup_tag(const char* window) {
-    int t0 = upper(static_cast<unsigned char>(window[0]));
-    int t1 = upper(static_cast<unsigned char>(window[1]));
-    int t2 = upper(static_cast<unsigned char>(window[2]));
-    if (t0 < 'A' || t0 > 'Z' || t1 < 'A' || t1 > 'Z' || t2 < 'A' || t2 > 'Z') return nullptr;
-    int index = tag_index(t0, t1, t2);
-
-    bool asked = false;
-    // The registry's tables of the directory code in force (registry_data.hpp).
+void select_tables() {
+    tables_in_force = TablesInForce{};
     if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES) {
-        asked = true;
-        if (INTERACTIVE && interactive_table[DIRECNO] >= 0)
-            if (const char* def = find_slot(interactive_table[DIRECNO], index)) return def;
+        if (interactive_table[DIRECNO] >= 0) tables_in_force.interactive = &slot_tables[interactive_table[DIRECNO]];
         int t = release_table[DIRECNO];
         if (version_table[DIRECNO] >= 0 && std::strcmp(MSTYPEVER, "S") == 0) t = version_table[DIRECNO];
-        if (const char* def = find_slot(t, index)) return def;
+        tables_in_force.release = &slot_tables[t];
     }
-    if (asked && !(window[0] == 'U' && (window[1] == 'C' || window[1] == 'S' || window[1] == 'N')))
-        say("Warning: tag %s not found in directory %s at line %d (using default)\n", window, DIREC,
-            io::LINENO);
+    select_user_scopes();
+}
 
+const char* lookup_user_first(const char* window, int index) {
+    // A service string advice stays what it is.
+    if (index != tag_index('U', 'N', 'A'))
+        if (const char* def = find_user(user_in_force.slot, user_in_force.scopes, index, INTERACTIVE != 0))
+            return index == tag_index('U', 'N', 'H') ? begin_message_header(def) : def;
+    return lookup_tables(window, index);
+}
+
+const char* lookup_rest(const char* window, int index) {
+    bool service = window[0] == 'U' && (window[1] == 'C' || window[1] == 'S' || window[1] == 'N');
+    if (tables_in_force.release != nullptr && !service)
+        say("Warning: tag %s not found in directory %s at line %d (using default)\n", window, DIREC, io::LINENO);
     if (index == tag_index('U', 'N', 'H')) return begin_message_header();
     if (const char* def = find_slot(DEFAULT_TABLE, index)) return def;
     // A service string advice is no table's tag: its message says nothing

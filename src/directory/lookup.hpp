@@ -4,6 +4,8 @@
 #pragma once
 
 #include "directory/tables.hpp"
+#include "directory/user_definitions.hpp"
+#include "io/settings.hpp"
 
 namespace morvad::directory {
 
@@ -30,14 +32,21 @@ inline const char* find_slot(int table, int index) {
     return definitions[slot_tables[table].definition[tag_slots.slot[index]]];
 }
 
+// The built-in tables of the release in force, by slot: its interactive table
+// (asked under -I only) and its table (of message version S where it has
+// one); nullptr for none, and both nullptr while no release is in force.
+struct TablesInForce {
+    const SlotTable* interactive;
+    const SlotTable* release;
+};
+extern TablesInForce tables_in_force;
+
+// Takes over the release in force (DIRECNO, MSTYPEVER) for the lookup; called
+// wherever they change.
+void select_tables();
+
 // A tag that no table holds: the tag as read, the line.
 inline constexpr char UNKNOWN_TAG_MESSAGE[] = "Can't uncompress/compress tag '%s' (line %d), tag is unknown to me\n";
-
-// The lookup proper, for a window of three letters: the definition to convert
-// the segment with, or nullptr for a tag no table holds. Says the not-found
-// warnings and the unknown-tag message. For a message header it begins the
-// header's tracking (begin_message_header), which the converter continues.
-const char* lookup_tag(const char* window);
 
 // Whether a byte can be part of a tag: a letter, upper or lower case.
 inline bool tag_letter(char c) {
@@ -48,6 +57,39 @@ inline bool tag_letter(char c) {
 // Whether the window holds three letters, upper or lower case.
 inline bool tag_window(const char* window) {
     return tag_letter(window[0]) && tag_letter(window[1]) && tag_letter(window[2]);
+}
+
+// The lookup once the user definitions and the tables of the release in
+// force hold nothing for the tag: the not-found warning, a message header, the
+// default table, the unknown-tag message.
+const char* lookup_rest(const char* window, int index);
+
+// The lookup while -T files are in use: their definitions first (a service
+// string advice excepted), then as lookup_tables.
+const char* lookup_user_first(const char* window, int index);
+
+// The tables of the release in force, then lookup_rest.
+inline const char* lookup_tables(const char* window, int index) {
+    const TablesInForce& f = tables_in_force;
+    if (f.release != nullptr) {
+        int slot = tag_slots.slot[index];
+        if (INTERACTIVE && f.interactive != nullptr)
+            if (const char* def = definitions[f.interactive->definition[slot]]) return def;
+        if (const char* def = definitions[f.release->definition[slot]]) return def;
+    }
+    return lookup_rest(window, index);
+}
+
+// The lookup proper, for a window of three letters: the definition to convert
+// the segment with, or nullptr for a tag no table holds. Says the not-found
+// warnings and the unknown-tag message. For a message header it begins the
+// header's tracking (begin_message_header), which the converter continues.
+inline const char* lookup_tag(const char* window) {
+    if (!tag_window(window)) return nullptr;
+    auto up = [](char c) { return static_cast<unsigned char>(c) & 0xDF; };
+    int index = tag_index(up(window[0]), up(window[1]), up(window[2]));
+    if (user_in_force.slot != nullptr) return lookup_user_first(window, index);
+    return lookup_tables(window, index);
 }
 
 }  // namespace morvad::directory

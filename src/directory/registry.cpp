@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "directory/lookup.hpp"
 #include "directory/registry_data.hpp"
 #include "io/messages.hpp"
 #include "io/settings.hpp"
@@ -31,6 +32,7 @@ int known_codes() { return LATER_RELEASES ? RELEASE_CODES : EARLY_CODES; }
 void reset() {
     DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
     DIRECNO = 0;
+    select_tables();
 }
 
 void copy_text(char* dst, const char* s, int n) {
@@ -47,6 +49,18 @@ void clean_text(char* s) {
     while (s[lead] == ' ') ++lead;
     std::memmove(s, s + lead, static_cast<std::size_t>(n - lead + 1));
     for (char* p = s; *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+}
+
+int release_code(const char* name, bool* version) {
+    for (int i = 0; i < known_names(); ++i) {
+        const RegistryName& r = registry_names[i];
+        if (std::strcmp(name, r.name) == 0) {
+            *version = r.name[0] == 'S';
+            for (int c = 0; c < known_codes(); ++c)
+                if (std::strcmp(r.code, release_codes[c]) == 0) return c + 1;
+        }
+    }
+    return 0;
 }
 
 int findTheDIREC(const char* name) {
@@ -78,10 +92,12 @@ void findDirec(const char* code) {
     for (int i = 0; i < known_codes(); ++i) {
         if (std::strcmp(code, release_codes[i]) == 0) {
             DIRECNO = i + 1;
+            select_tables();
             return;
         }
     }
     DIRECNO = 0;
+    select_tables();
     say("Warning: I don't know of directory '%s'\n", code);
 }
 

@@ -20,6 +20,11 @@ void reset();
 // releases after D.99A are known only under -X (LATER_RELEASES).
 int findTheDIREC(const char* name);
 
+// The directory code of a release name as -D takes it (blanks trimmed, upper
+// case: "D.96A", "S.93A", "91.1"), or 0 when this run knows no such name;
+// `version` tells an S. name.
+int release_code(const char* name, bool* version);
+
 // Set the directory code from a release code such as "96A"; warns when unknown
 // (without -X, the codes of the later releases are unknown).
 void findDirec(const char* code);

@@ -1,5 +1,5 @@
 // Lookup in the built-in segment tables. The tables themselves are generated
-// at build time from data/directories/*.txt (cmake/gen_tables.cmake).
+// at build time from data/directories/*.txt (tools/gen_tables.cpp).
 #include "directory/tables.hpp"
 
 #include <algorithm>

@@ -21,6 +21,13 @@ namespace morvad {
 namespace {
 
 constexpr const char OTHER_USES[] =
+    "  more options\n"
+    "      -X    - also know the releases after D.99A\n"
+    "      -T <file>\n"
+    "            - read segment definitions from file, asked before the\n"
+    "              built-in tables; may be given more than once, the\n"
+    "              last file given wins\n"
+    "\n"
     "  unattended runs\n"
     "      -q        - quiet: no run summary, no \"New ... detected\" lines and\n"
     "                  no unknown-tag message for a UNA; warnings and errors stay\n"

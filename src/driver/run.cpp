@@ -1,11 +1,13 @@
 #include "driver/run.hpp"
 
 #include <cstring>
+#include <string>
 
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/registry.hpp"
+#include "directory/user_definitions.hpp"
 #include "driver/answers.hpp"
 #include "driver/scan.hpp"
 #include "io/byteio.hpp"
@@ -61,6 +63,7 @@ char file_buffer[io::BUFSIZE];
 void reset_all(const Environment& env) {
     reset_messages(env.err);
     reset_settings();
+    directory::reset_user_definitions();
     directory::reset();
     directory::reset_header();
     convert::reset_total();
@@ -145,6 +148,11 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             if (i + 1 >= argc) fatal("usage: -D<d>\n");
             if (!directory::findTheDIREC(argv[i + 1])) fatal("directory %s not supported\n", argv[i + 1]);
             ++i;
+        } else if (std::strcmp(a, "-T") == 0) {
+            // Read and checked here: a fault ends the run before any file is opened.
+            if (i + 1 >= argc) fatal("usage: -T<file>\n");
+            if (std::string fault = directory::add_definition_file(argv[++i]); !fault.empty())
+                fatal("%s", fault.c_str());
         } else if (std::strcmp(a, "-@") == 0) {
             flags.at = true;
         } else if (std::strcmp(a, "-M") == 0) {

@@ -1,0 +1,116 @@
+#include "directory/definition_file.hpp"
+
+#include <cctype>
+#include <cstdio>
+#include <set>
+
+namespace morvad::directory {
+
+namespace {
+
+bool upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
+bool digit(char c) { return c >= '0' && c <= '9'; }
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Blanks trimmed at both ends, upper case: a release name as -D takes it.
+std::string clean_name(const std::string& s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && s[a] == ' ') ++a;
+    while (b > a && s[b - 1] == ' ') --b;
+    std::string out = s.substr(a, b - a);
+    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return out;
+}
+
+}  // namespace
+
+bool definition_line(const char* line, std::size_t n) {
+    if (n < 8 || !upper_letter(line[0]) || !upper_letter(line[1]) || !upper_letter(line[2])) return false;
+    if (line[3] != '+' || line[4] != '+' || line[n - 1] != '\'') return false;
+    std::size_t i = 4;  // at the mark before a field; the first is the second "+"
+    const std::size_t end = n - 1;
+    while (i < end) {
+        if (line[i] != '+' && line[i] != ':') return false;
+        if (++i >= end) return false;
+        char t = line[i];
+        if (t != 'A' && t != 'a' && t != 'N' && t != 'n') return false;
+        std::size_t d = ++i;
+        int width = 0;
+        while (i < end && digit(line[i])) {
+            width = width * 10 + (line[i] - '0');
+            if (width > MAX_FIELD_WIDTH) return false;
+            ++i;
+        }
+        if (i == d || line[d] == '0') return false;
+    }
+    return i == end;
+}
+
+bool read_definitions(const std::string& bytes, const SectionCheck* sections, std::vector<FileDefinition>& out,
+                      DefinitionError& error) {
+    std::set<std::string> seen;  // section name, a line feed, the tag
+    std::string section;
+    std::size_t pos = 0;
+    int lineno = 0;
+    while (pos < bytes.size()) {
+        std::size_t nl = bytes.find('\n', pos);
+        std::size_t stop = nl == std::string::npos ? bytes.size() : nl;
+        std::size_t n = stop - pos;
+        if (n > 0 && bytes[pos + n - 1] == '\r') --n;
+        const char* line = bytes.data() + pos;
+        ++lineno;
+        pos = nl == std::string::npos ? bytes.size() : nl + 1;
+
+        std::size_t b = 0;
+        while (b < n && blank(line[b])) ++b;
+        if (b == n || line[0] == '#') continue;
+        if (sections != nullptr && line[0] == '[' && n >= 3 && line[n - 1] == ']') {
+            std::string raw(line + 1, n - 2);
+            section = clean_name(raw);
+            if (raw.find_first_of(std::string("[]\0", 3)) != std::string::npos || !(*sections)(section)) {
+                error = {DefinitionError::UNKNOWN_SECTION, lineno, raw};
+                return false;
+            }
+            continue;
+        }
+        if (!definition_line(line, n)) {
+            error = {DefinitionError::NOT_A_DEFINITION, lineno, ""};
+            return false;
+        }
+        std::string tag(line, 3);
+        if (!seen.insert(section + '\n' + tag).second) {
+            error = {DefinitionError::TWICE, lineno, tag};
+            return false;
+        }
+        out.push_back({section, lineno, std::string(line, n)});
+    }
+    return true;
+}
+
+bool read_whole_file(const char* path, std::string& bytes) {
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    bytes.clear();
+    char buf[65536];
+    std::size_t got;
+    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+std::string definition_error_message(const char* path, const DefinitionError& error) {
+    std::string m = std::string("Directory file '") + path + "' line " + std::to_string(error.lineno) + ": ";
+    switch (error.kind) {
+        case DefinitionError::TWICE:
+            return m + "tag '" + error.what + "' defined twice\n";
+        case DefinitionError::UNKNOWN_SECTION:
+            return m + "directory " + error.what + " not supported\n";
+        default:
+            return m + "not a segment definition\n";
+    }
+}
+
+std::string open_error_message(const char* path) { return std::string("Couldn't open directory file '") + path + "'\n"; }
+
+}  // namespace morvad::directory

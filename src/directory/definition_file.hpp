@@ -1,0 +1,53 @@
+// Segment definition files: one definition a line ("DTM++A3:A35:A3'"), blank
+// lines, "#" comment lines and, where allowed, "[NAME]" lines that begin a
+// section. The built-in tables and -T files are read with this code; it uses
+// nothing of the tables themselves.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace morvad::directory {
+
+inline constexpr int MAX_FIELD_WIDTH = 16384;
+
+// Whether a line (its line end removed) is a segment definition: three letters
+// A to Z, "++", fields of a type letter (A a N n) and a width of 1 to 16384
+// without leading zeros joined by "+" and ":", and "'" at the end.
+bool definition_line(const char* line, std::size_t n);
+
+// One definition of a file, in file order.
+struct FileDefinition {
+    std::string section;  // the section's name, blanks trimmed and upper case; empty outside sections
+    int lineno;
+    std::string text;
+};
+
+// The first fault of a file.
+struct DefinitionError {
+    enum Kind { NONE, NOT_A_DEFINITION, TWICE, UNKNOWN_SECTION } kind = NONE;
+    int lineno = 0;
+    std::string what;  // the tag defined twice, the section name as written
+};
+
+// Whether a section name (blanks trimmed, upper case) names a release.
+using SectionCheck = std::function<bool(const std::string&)>;
+
+// Reads the bytes of a file. Without `sections` a section line is not a
+// definition. Returns false with the first fault; a tag defined twice in one
+// section is one.
+bool read_definitions(const std::string& bytes, const SectionCheck* sections, std::vector<FileDefinition>& out,
+                      DefinitionError& error);
+
+// The whole file; false when it cannot be opened or read.
+bool read_whole_file(const char* path, std::string& bytes);
+
+// The message for a fault of the file at `path`, with its line end.
+std::string definition_error_message(const char* path, const DefinitionError& error);
+
+// The message for a file that cannot be opened, with its line end.
+std::string open_error_message(const char* path);
+
+}  // namespace morvad::directory

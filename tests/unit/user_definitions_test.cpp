@@ -1,0 +1,183 @@
+// -T files: the shipped ones read and fit real syntax 4 interchanges; -layout
+// lists the user tags in force among the release's own; the reader's line
+// rules.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "directory/definition_file.hpp"
+#include "harness.hpp"
+
+namespace morvad::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string SYNTAX4 = std::string(MORVAD_USER_DIR) + "/syntax4-service.txt";
+const std::string PUBLISHED = std::string(MORVAD_USER_DIR) + "/un-published.txt";
+
+std::string read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> lines(const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// The width of the uncompressed line of every definition of a file: the tag
+// and the sum of the field widths.
+std::map<std::string, std::size_t> line_widths(const std::string& path) {
+    std::vector<directory::FileDefinition> defs;
+    directory::DefinitionError error;
+    directory::SectionCheck any = [](const std::string&) { return true; };
+    EXPECT_TRUE(directory::read_definitions(read(path), &any, defs, error)) << path << " line " << error.lineno;
+    std::map<std::string, std::size_t> widths;
+    for (const auto& d : defs) {
+        std::size_t w = 3;
+        for (std::size_t i = 5; i < d.text.size();) {
+            std::size_t j = i + 1;
+            while (std::isdigit(static_cast<unsigned char>(d.text[j]))) ++j;
+            w += std::stoul(d.text.substr(i + 1, j - i - 1));
+            i = j + 1;
+        }
+        widths[d.text.substr(0, 3)] = w;
+    }
+    return widths;
+}
+
+const char* const ENVELOPE[] = {"UNB", "UNG", "UNH", "UNT", "UNE", "UNZ"};
+
+// Every envelope line of an uncompressed output exactly as wide as its
+// definition; returns how many there were.
+int expect_envelope_widths(const std::string& out, const std::map<std::string, std::size_t>& widths,
+                           const std::string& what) {
+    int seen = 0;
+    for (const std::string& line : lines(out)) {
+        std::string tag = line.substr(0, 3);
+        if (std::find(std::begin(ENVELOPE), std::end(ENVELOPE), tag) == std::end(ENVELOPE)) continue;
+        ++seen;
+        EXPECT_EQ(line.size(), widths.at(tag)) << what << ": " << line;
+    }
+    return seen;
+}
+
+TEST(UserDefinitions, ShippedFilesRead) {
+    for (const std::string& path : {SYNTAX4, PUBLISHED}) {
+        Result r = invoke({"-T", path, "-layout", "default", "UNB"}, "");
+        EXPECT_EQ(r.status, 0) << path << r.err;
+    }
+    EXPECT_EQ(line_widths(SYNTAX4).size(), 34u);
+}
+
+// A syntax 4 interchange of our own: 8-digit dates, 35-character internal
+// identifications, the message subset composite, a 10-digit segment count.
+TEST(UserDefinitions, Syntax4Interchange) {
+    const std::string in =
+        "UNB+UNOC:4:2::1+SENDER:ZZ:INTERNAL-SENDER-ID-OF-35-CHARS-XX+RECEIVER:ZZ+20240131:1200+REF1'\n"
+        "UNG+ORDERS+SENDER:ZZ+RECEIVER:ZZ+20240131:1200+GRP1+UNO+D:96A+PW'\n"
+        "UNH+1+ORDERS:D:96A:UN:EAN008:1:2+++SUBSET01:1:0:EAN'\n"
+        "BGM+220+PO1+9'\n"
+        "UNT+3+1234567890'\n"
+        "UNE+1+GRP1'\n"
+        "UNZ+1+REF1'\n";
+    const auto widths = line_widths(SYNTAX4);
+    Result u = invoke({"-au", "-T", SYNTAX4, "-", "-"}, in);
+    ASSERT_EQ(u.status, 0) << u.err;
+    EXPECT_EQ(u.err.find("Warning"), std::string::npos) << u.err;
+    EXPECT_EQ(expect_envelope_widths(u.out, widths, "own"), 6);
+    Result back = invoke({"-ua", "-T", SYNTAX4, "-", "-"}, u.out);
+    ASSERT_EQ(back.status, 0) << back.err;
+    EXPECT_EQ(back.out, in);
+
+    // Without the file, the 8-digit date overruns N6 and moves the rest of UNB.
+    Result plain = invoke({"-au", "-", "-"}, in);
+    EXPECT_NE(lines(plain.out)[0].size(), 206u);
+}
+
+bool syntax4(const std::string& text) {
+    std::size_t p = text.find("UNB");
+    if (p == std::string::npos) return false;
+    std::size_t q = p + 4;
+    while (q < text.size() && std::isalnum(static_cast<unsigned char>(text[q]))) ++q;
+    return q + 1 < text.size() && text[q + 1] == '4';
+}
+
+TEST(UserDefinitions, CorpusSyntax4Files) {
+    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    const auto widths = line_widths(SYNTAX4);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
+        std::string text = read(e.path());
+        if (!syntax4(text)) continue;
+        ++files;
+        std::string name = e.path().filename().string();
+        Result u = invoke({"-au", "-T", SYNTAX4, "-", "-"}, text);
+        EXPECT_EQ(u.status, 0) << name << u.err;
+        EXPECT_GE(expect_envelope_widths(u.out, widths, name), 4) << name;
+    }
+    EXPECT_GE(files, 1) << "no syntax 4 interchange in the corpus";
+}
+
+// The published D.97B LOC instead of the built-in one (MEA's layout).
+TEST(UserDefinitions, PublishedLayouts) {
+    Result builtin = invoke({"-layout", "D.97B", "LOC"}, "");
+    Result published = invoke({"-T", PUBLISHED, "-layout", "D.97B", "LOC"}, "");
+    ASSERT_EQ(published.status, 0) << published.err;
+    EXPECT_NE(builtin.out, published.out);
+    EXPECT_NE(published.out.find("D.97B,LOC,2,2,1,A,25,"), std::string::npos) << published.out;
+    // Other releases keep the built-in LOC.
+    EXPECT_EQ(invoke({"-T", PUBLISHED, "-layout", "D.96A", "LOC"}, "").out, invoke({"-layout", "D.96A", "LOC"}, "").out);
+}
+
+// Without tags, -layout lists the user tags in force among the release's own:
+// a new tag in its place, a built-in tag replaced, other sections left out.
+TEST(UserDefinitions, LayoutListsUserTags) {
+    fs::path file = fs::temp_directory_path() / "morvad_user_layout.txt";
+    std::ofstream(file) << "AAA++N2'\n[91.1]\nBGM++A1'\n[92.1]\nYYY++A1'\n";
+    Result plain = invoke({"-layout", "91.1"}, "");
+    Result user = invoke({"-T", file.string(), "-layout", "91.1"}, "");
+    fs::remove(file);
+    ASSERT_EQ(user.status, 0) << user.err;
+    std::string expected;
+    for (const std::string& line : lines(plain.out)) {
+        if (line.rfind("91.1,BGM,", 0) == 0) {
+            if (line.rfind("91.1,BGM,1,", 0) == 0) expected += "91.1,BGM,1,1,1,A,1,4,4\n";
+            continue;
+        }
+        if (line.rfind("91.1,A", 0) == 0 && line.compare(0, 8, "91.1,AAA") > 0 &&
+            expected.find("91.1,AAA") == std::string::npos)
+            expected += "91.1,AAA,1,1,1,N,2,4,5\n";
+        expected += line + "\n";
+    }
+    EXPECT_EQ(user.out, expected);
+}
+
+TEST(DefinitionFile, Lines) {
+    struct Case {
+        const char* line;
+        bool ok;
+    } cases[] = {
+        {"DTM++A3:A35:A3'", true}, {"ZZZ++a16384+n1'", true}, {"ZZZ++A16385'", false}, {"ZZZ++A0'", false},
+        {"ZZZ++A01'", false},      {"ZZZ++'", false},          {"ZZZ+A1'", false},      {"ZZ1++A1'", false},
+        {"zzz++A1'", false},       {"ZZZ++A1", false},         {"ZZZ++A1+'", false},    {"ZZZ++A1::A1'", false},
+        {"ZZZ++B1'", false},       {"ZZZ++A1'x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(directory::definition_line(c.line, std::char_traits<char>::length(c.line)), c.ok) << c.line;
+}
+
+}  // namespace
+}  // namespace morvad::test

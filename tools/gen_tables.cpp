@@ -1,0 +1,485 @@
+// Generates the C++ source of the built-in segment tables and of the release
+// registry from data/directories.
+//
+//   gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...
+//
+// Reads DATA_DIR/NAME.txt for every NAME with the reader of -T files (one
+// segment definition a line, no sections) and DATA_DIR/registry.cfg. Writes
+// OUTPUT (the tables) and HEADER_DIR/directory/table_names.hpp and
+// registry_data.hpp.
+//
+// Every distinct definition text is defined once, as a character array shared
+// by all tables that hold it and numbered from 1 in `definitions`; every table
+// has its entries (tag index, definition number) sorted by tag index (first
+// letter lowest). Every tag that some table holds gets a slot (tag_slots) and
+// every table its definition numbers by slot (slot_tables), so that the lookup
+// is three array reads. Tables hold numbers, not pointers: a
+// position-independent program would otherwise carry a relocation for every
+// entry and slot. Everything is constant data: nothing runs or allocates at
+// start-up.
+//
+// The releases come from the file names: "91.1" (code 911), "D.96A" (code
+// 96A), "S.93A" (the S version of 93A, sharing its directory code) and
+// "I.97B" (the interactive table of 97B); "default" is the default table.
+// Their order is the calendar: 91.1 < 91.2 < 92.1 < 93.2 < D.93A < S.93A
+// < D.94A < ... < D.99A < D.99B < D.00A < ... (two-digit years from 90 on are
+// 19xx, the others 20xx). registry.cfg names the last release known without
+// -X and the lines of the directory list.
+//
+// all_tables holds, in this order: the releases known without -X, their
+// interactive tables, the default table, then the later releases and their
+// interactive tables.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "directory/definition_file.hpp"
+
+namespace {
+
+using morvad::directory::DefinitionError;
+using morvad::directory::FileDefinition;
+
+// Some compilers limit the length of one string literal: longer definitions
+// are written as adjacent literals of at most this many characters.
+constexpr std::size_t PIECE = 2000;
+
+// Stops the generator: main says the message and returns 1.
+struct Failure {
+    std::string message;
+};
+
+[[noreturn]] void die(const std::string& message) { throw Failure{message}; }
+
+bool digits(const std::string& s, std::size_t from, std::size_t n) {
+    if (from + n > s.size()) return false;
+    for (std::size_t i = from; i < from + n; ++i)
+        if (s[i] < '0' || s[i] > '9') return false;
+    return true;
+}
+
+bool upper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// A table file's name: its kind (release, version, interactive, default), its
+// release code and its sort key (four-digit year, position in the year: 01,
+// 02 for "91.1", "91.2", 05 and up for the letters A, B, ...; then D before S
+// before I).
+struct Release {
+    std::string name, kind, code, key;
+};
+
+Release classify(const std::string& name) {
+    Release r{name, "", "", ""};
+    if (name == "default") {
+        r.kind = "default";
+        return r;
+    }
+    std::string year, pos;
+    char order;
+    if (name.size() == 4 && digits(name, 0, 2) && name[2] == '.' && digits(name, 3, 1)) {
+        year = name.substr(0, 2);
+        pos = std::string("0") + name[3];
+        r.kind = "release";
+        order = '0';
+        r.code = year + name[3];
+    } else if (name.size() == 5 && (name[0] == 'D' || name[0] == 'S' || name[0] == 'I') && name[1] == '.' &&
+               digits(name, 2, 2) && upper(name[4])) {
+        year = name.substr(2, 2);
+        r.code = name.substr(2, 3);
+        int p = name[4] - 'A' + 5;
+        pos = (p < 10 ? "0" : "") + std::to_string(p);
+        r.kind = name[0] == 'D' ? "release" : name[0] == 'S' ? "version" : "interactive";
+        order = name[0] == 'D' ? '0' : name[0] == 'S' ? '1' : '2';
+    } else {
+        die("gen_tables: '" + name + ".txt' names no release (91.1, D.96A, S.93A, I.97B or default)\n");
+    }
+    r.key = (std::atoi(year.c_str()) >= 90 ? "19" : "20") + year + pos + order;
+    return r;
+}
+
+// "91.1" -> dir911, "D.93A" -> dirD_93A, "default" -> default_table
+std::string identifier(const std::string& name) {
+    if (name == "default") return "default_table";
+    if (name[1] == '.') return std::string("dir") + name[0] + "_" + name.substr(2);
+    return "dir" + name.substr(0, 2) + name.substr(3);
+}
+
+int tag_index(const std::string& tag) { return (tag[0] - 65) + 32 * (tag[1] - 65) + 1024 * (tag[2] - 65); }
+
+// A C++ string literal for a definition, after " " or, cut into pieces, one
+// piece a line. A definition has no character that needs an escape.
+std::string literal(const std::string& text) {
+    if (text.size() <= PIECE) return " \"" + text + "\"";
+    std::string out;
+    for (std::size_t pos = 0; pos < text.size(); pos += PIECE) out += "\n    \"" + text.substr(pos, PIECE) + "\"";
+    return out;
+}
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        std::size_t b = i;
+        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
+        if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::string tmp = path + ".tmp";
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (f == nullptr || std::fwrite(text.data(), 1, text.size(), f) != text.size() || std::fclose(f) != 0)
+        die("gen_tables: cannot write " + tmp + "\n");
+    std::remove(path.c_str());
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) die("gen_tables: cannot write " + path + "\n");
+}
+
+}  // namespace
+
+static int generate(int argc, char** argv) {
+    if (argc < 5) die("usage: gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...\n");
+    const std::string data_dir = argv[1], output = argv[2], header_dir = argv[3];
+    std::vector<std::string> names(argv + 4, argv + argc);
+
+    // registry.cfg: "on-request-after NAME" and "list-lines YEAR ...".
+    const std::string config = data_dir + "/registry.cfg";
+    std::string bytes;
+    if (!morvad::directory::read_whole_file(config.c_str(), bytes)) die("gen_tables: " + config + " not found\n");
+    std::string last_built_in;
+    std::vector<std::string> list_lines;
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t nl = bytes.find('\n', pos);
+        if (nl == std::string::npos) nl = bytes.size();
+        std::string line = bytes.substr(pos, nl - pos);
+        pos = nl + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> w = words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        if (w[0] == "on-request-after" && w.size() == 2) {
+            last_built_in = w[1];
+        } else if (w[0] == "list-lines" && w.size() > 1 &&
+                   std::all_of(w.begin() + 1, w.end(), [](const std::string& y) { return digits(y, 0, y.size()); })) {
+            list_lines.assign(w.begin() + 1, w.end());
+        } else {
+            die(config + ": cannot read \"" + line + "\"\n");
+        }
+    }
+    if (last_built_in.empty() || std::find(names.begin(), names.end(), last_built_in) == names.end())
+        die(config + ": on-request-after must name a release that has a table file\n");
+    Release boundary = classify(last_built_in);
+    if (boundary.kind != "release") die(config + ": on-request-after must name a D. release or a release like 91.1\n");
+
+    std::vector<Release> keyed;
+    bool has_default = false;
+    for (const std::string& name : names) {
+        Release r = classify(name);
+        if (r.kind == "default")
+            has_default = true;
+        else
+            keyed.push_back(r);
+    }
+    if (!has_default) die("gen_tables: no default.txt in " + data_dir + "\n");
+    std::sort(keyed.begin(), keyed.end(),
+              [](const Release& a, const Release& b) { return a.key + "|" + a.name < b.key + "|" + b.name; });
+
+    std::vector<std::string> early_releases, later_releases, early_interactive, later_interactive;
+    std::map<std::string, Release> release_of;
+    for (const Release& r : keyed) {
+        bool early = std::atoi(r.key.substr(0, 6).c_str()) <= std::atoi(boundary.key.substr(0, 6).c_str());
+        if (r.kind == "interactive")
+            (early ? early_interactive : later_interactive).push_back(r.name);
+        else
+            (early ? early_releases : later_releases).push_back(r.name);
+        release_of[r.name] = r;
+    }
+
+    // The order of all_tables.
+    std::vector<std::string> ordered = early_releases;
+    ordered.insert(ordered.end(), early_interactive.begin(), early_interactive.end());
+    ordered.push_back("default");
+    ordered.insert(ordered.end(), later_releases.begin(), later_releases.end());
+    ordered.insert(ordered.end(), later_interactive.begin(), later_interactive.end());
+    std::map<std::string, int> table_number;
+    for (std::size_t i = 0; i < ordered.size(); ++i) table_number[ordered[i]] = static_cast<int>(i);
+
+    std::string definitions, entries, tables, pointers, slot_inits, definition_list;
+    std::set<int> all_indexes;
+    std::map<std::string, int> number_of;  // definition text -> number
+    std::map<std::string, int> serial;     // tag -> definitions of that tag so far
+    for (const std::string& name : ordered) {
+        const std::string file = data_dir + "/" + name + ".txt";
+        const std::string id = identifier(name);
+        if (!morvad::directory::read_whole_file(file.c_str(), bytes))
+            die(morvad::directory::open_error_message(file.c_str()));
+        std::vector<FileDefinition> defs;
+        DefinitionError error;
+        if (!morvad::directory::read_definitions(bytes, nullptr, defs, error))
+            die(morvad::directory::definition_error_message(file.c_str(), error));
+        if (defs.empty()) die("Directory file '" + file + "': no segment definitions\n");
+
+        std::vector<std::pair<int, int>> table;  // tag index, definition number
+        for (const FileDefinition& d : defs) {
+            std::string tag = d.text.substr(0, 3);
+            auto it = number_of.find(d.text);
+            int number;
+            if (it != number_of.end()) {
+                number = it->second;
+            } else {
+                number = static_cast<int>(number_of.size()) + 1;
+                number_of[d.text] = number;
+                std::string array = "def_" + tag + "_" + std::to_string(++serial[tag]);
+                definitions += "constexpr char " + array + "[] =" + literal(d.text) + ";\n";
+                definition_list += "    " + array + ",\n";
+            }
+            table.emplace_back(tag_index(tag), number);
+            all_indexes.insert(tag_index(tag));
+        }
+        std::sort(table.begin(), table.end());
+        entries += "constexpr Entry entries_" + id + "[] = {\n";
+        for (const auto& [index, number] : table)
+            entries += "    {" + std::to_string(index) + ", " + std::to_string(number) + "},\n";
+        entries += "};\n\n";
+        tables += "constinit const Table " + id + " = {\"" + name + "\", entries_" + id + ", " +
+                  std::to_string(table.size()) + "};\n";
+        pointers += "    &" + id + ",\n";
+        slot_inits += "    slots_of(entries_" + id + "),\n";
+    }
+    if (number_of.size() >= 65536)
+        die("gen_tables: " + std::to_string(number_of.size()) + " distinct definitions do not fit a DefinitionNumber\n");
+    std::string tag_list;
+    for (int index : all_indexes) tag_list += std::to_string(index) + ", ";
+
+    const std::string out = "// Generated by tools/gen_tables.cpp from data/directories/*.txt. Do not edit.\n"
+                            "\n"
+                            "#include \"directory/tables.hpp\"\n"
+                            "\n"
+                            "#include \"directory/lookup.hpp\"\n"
+                            "\n"
+                            "namespace morvad::directory {\n"
+                            "\n"
+                            "namespace {\n"
+                            "\n"
+                            "// Segment definitions, each distinct text once.\n" +
+                            definitions +
+                            "\n"
+                            "}  // namespace\n"
+                            "\n"
+                            "// Every distinct definition by its number; number 0 is none.\n"
+                            "constinit const char* const definitions[] = {\n"
+                            "    nullptr,\n" +
+                            definition_list +
+                            "};\n"
+                            "\n"
+                            "namespace {\n"
+                            "\n"
+                            "// Entries of each table, sorted by tag index.\n" +
+                            entries +
+                            "// Every tag that some table holds, by tag index; its slot is its position plus 1.\n"
+                            "constexpr int tag_indexes[] = {" +
+                            tag_list +
+                            "};\n"
+                            "\n"
+                            "constexpr TagSlots make_tag_slots() {\n"
+                            "    TagSlots t{};\n"
+                            "    int slot = 0;\n"
+                            "    for (int index : tag_indexes) t.slot[index] = static_cast<TagSlot>(++slot);\n"
+                            "    return t;\n"
+                            "}\n"
+                            "\n"
+                            "constexpr TagSlots tag_slot_map = make_tag_slots();\n"
+                            "\n"
+                            "template <std::size_t N>\n"
+                            "constexpr SlotTable slots_of(const Entry (&entries)[N]) {\n"
+                            "    SlotTable s{};\n"
+                            "    for (const Entry& e : entries) s.definition[tag_slot_map.slot[e.index]] = e.number;\n"
+                            "    return s;\n"
+                            "}\n"
+                            "\n"
+                            "}  // namespace\n"
+                            "\n"
+                            "constinit const TagSlots tag_slots = tag_slot_map;\n"
+                            "\n" +
+                            tables +
+                            "\n"
+                            "constinit const Table* const all_tables[TABLE_COUNT] = {\n" +
+                            pointers +
+                            "};\n"
+                            "\n"
+                            "constinit const SlotTable slot_tables[TABLE_COUNT] = {\n" +
+                            slot_inits +
+                            "};\n"
+                            "\n"
+                            "}  // namespace morvad::directory\n";
+
+    // table_names.hpp: every table by name, all_tables and the slot sizes.
+    std::string declarations;
+    for (const std::string& name : ordered) declarations += "extern const Table " + identifier(name) + ";\n";
+    const std::size_t early_tables = early_releases.size() + early_interactive.size() + 1;
+    const std::string names_header =
+        "// Generated by tools/gen_tables.cpp from data/directories/*.txt. Do not edit.\n"
+        "// Included by directory/tables.hpp.\n"
+        "#pragma once\n"
+        "\n"
+        "#include <cstddef>\n"
+        "#include <cstdint>\n"
+        "\n"
+        "namespace morvad::directory {\n"
+        "\n"
+        "struct Table;\n"
+        "\n" +
+        declarations +
+        "\n"
+        "// Every table above: the releases known without -X, their interactive tables\n"
+        "// and the default table (the first EARLY_TABLES), then the later releases and\n"
+        "// their interactive tables.\n"
+        "inline constexpr std::size_t TABLE_COUNT = " +
+        std::to_string(ordered.size()) +
+        ";\n"
+        "inline constexpr std::size_t EARLY_TABLES = " +
+        std::to_string(early_tables) +
+        ";\n"
+        "extern const Table* const all_tables[TABLE_COUNT];\n"
+        "\n"
+        "// Slots of the lookup: one for every tag that some table holds, and 0.\n"
+        "using TagSlot = " +
+        (all_indexes.size() < 256 ? "std::uint8_t" : "std::uint16_t") +
+        ";\n"
+        "inline constexpr int TAG_SLOTS = " +
+        std::to_string(all_indexes.size() + 1) +
+        ";\n"
+        "\n"
+        "}  // namespace morvad::directory\n";
+
+    // registry_data.hpp: registry names, directory codes and their tables.
+    std::string registry, codes, release_tables = "    -1,\n", version_tables = "    -1,\n",
+                                 interactive_tables = "    -1,\n";
+    std::vector<std::string> code_list;
+    std::map<std::string, int> directory_code, release_table, version_table, interactive_table;
+    int early_names = 0, early_codes = 0;
+    std::vector<std::string> releases = early_releases;
+    releases.insert(releases.end(), later_releases.begin(), later_releases.end());
+    for (const std::string& name : releases) {
+        const Release& r = release_of[name];
+        if (!directory_code.count(r.code)) {
+            if (r.kind != "release") die("gen_tables: " + name + ".txt has no D. release of code " + r.code + "\n");
+            code_list.push_back(r.code);
+            directory_code[r.code] = static_cast<int>(code_list.size());
+        }
+        (r.kind == "version" ? version_table : release_table)[r.code] = table_number[name];
+        registry += "    {\"" + name + "\", \"" + r.code + "\"},\n";
+        if (std::find(early_releases.begin(), early_releases.end(), name) != early_releases.end()) {
+            ++early_names;
+            early_codes = static_cast<int>(code_list.size());
+        }
+    }
+    std::vector<std::string> interactive = early_interactive;
+    interactive.insert(interactive.end(), later_interactive.begin(), later_interactive.end());
+    for (const std::string& name : interactive) {
+        const Release& r = release_of[name];
+        if (!directory_code.count(r.code))
+            die("gen_tables: " + name + ".txt has no D. release of code " + r.code + "\n");
+        interactive_table[r.code] = table_number[name];
+    }
+    for (const std::string& code : code_list) {
+        codes += "    \"" + code + "\",\n";
+        release_tables += "    " + std::to_string(release_table[code]) + ",  // " + code + "\n";
+        for (auto [table, text] : {std::pair{&version_table, &version_tables}, {&interactive_table, &interactive_tables}}) {
+            auto it = table->find(code);
+            *text += it != table->end() ? "    " + std::to_string(it->second) + ",  // " + code + "\n" : "    -1,\n";
+        }
+    }
+
+    // The directory list: the names known without -X, each D. release followed
+    // by its interactive table; a line begins with the first release of each
+    // year of list-lines. nullptr ends a line.
+    std::string list = "    ", line_year;
+    for (const std::string& name : early_releases) {
+        const Release& r = release_of[name];
+        std::string year = r.key.substr(0, 4);
+        if (year != line_year && !line_year.empty() &&
+            std::find(list_lines.begin(), list_lines.end(), year.substr(2, 2)) != list_lines.end())
+            list += "nullptr,\n    ";
+        line_year = year;
+        list += "\"" + name + "\", ";
+        if (r.kind == "release" && table_number.count("I." + r.code)) list += "\"I." + r.code + "\", ";
+    }
+    list += "nullptr,\n";
+
+    const std::string registry_header =
+        "// Generated by tools/gen_tables.cpp from data/directories. Do not edit.\n"
+        "// The release registry; included by directory/registry.cpp and directory/lookup.cpp.\n"
+        "#pragma once\n"
+        "\n"
+        "namespace morvad::directory {\n"
+        "\n"
+        "struct RegistryName {\n"
+        "    const char* name;  // as given with -D, \"D.96A\"\n"
+        "    const char* code;  // release code, \"96A\"\n"
+        "};\n"
+        "\n"
+        "// In the order names are compared: the first EARLY_NAMES are known without\n"
+        "// -X, the others only with it. A name beginning with S. also selects the\n"
+        "// message version S.\n"
+        "inline constexpr RegistryName registry_names[] = {\n" +
+        registry +
+        "};\n"
+        "inline constexpr int EARLY_NAMES = " +
+        std::to_string(early_names) +
+        ";\n"
+        "\n"
+        "// Directory code i (1 up) is release_codes[i - 1]; codes above EARLY_CODES\n"
+        "// are known only with -X.\n"
+        "inline constexpr const char* release_codes[] = {\n" +
+        codes +
+        "};\n"
+        "inline constexpr int RELEASE_CODES = " +
+        std::to_string(code_list.size()) +
+        ";\n"
+        "inline constexpr int EARLY_CODES = " +
+        std::to_string(early_codes) +
+        ";\n"
+        "\n"
+        "// By directory code (0: none), the number in all_tables of the release's\n"
+        "// table, of its table for message version S and of its interactive table\n"
+        "// (-1: none).\n"
+        "inline constexpr short release_table[" +
+        std::to_string(code_list.size() + 1) + "] = {\n" + release_tables +
+        "};\n"
+        "inline constexpr short version_table[" +
+        std::to_string(code_list.size() + 1) + "] = {\n" + version_tables +
+        "};\n"
+        "inline constexpr short interactive_table[" +
+        std::to_string(code_list.size() + 1) + "] = {\n" + interactive_tables +
+        "};\n"
+        "inline constexpr short DEFAULT_TABLE = " +
+        std::to_string(table_number["default"]) +
+        ";\n"
+        "\n"
+        "// The directory list written without arguments; nullptr ends a line.\n"
+        "inline constexpr const char* directory_list[] = {\n" +
+        list +
+        "};\n"
+        "\n"
+        "}  // namespace morvad::directory\n";
+
+    write_file(header_dir + "/directory/table_names.hpp", names_header);
+    write_file(header_dir + "/directory/registry_data.hpp", registry_header);
+    write_file(output, out);
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return generate(argc, argv);
+    } catch (const Failure& f) {
+        std::fputs(f.message.c_str(), stderr);
+        return 1;
+    }
+}
