@@ -40,6 +40,9 @@ void scan(const Seps& run_seps, const LineFlags& flags) {
     // Under -au a service string advice may change the separators.
     Seps seps = run_seps;
     const bool una = !flags.direction && same_seps(run_seps, LEVEL_A);
+    // Under -au and -bu line breaks are transport: the window is formed from
+    // the other bytes, so a tag cut by a line break is still found.
+    const bool skip_breaks = !flags.direction;
     char w0 = 0, w1 = 0;
     for (;;) {
         char c;
@@ -56,6 +59,7 @@ void scan(const Seps& run_seps, const LineFlags& flags) {
         } else {
             c = static_cast<char>(io::FGETC());
             if (io::FEOF()) break;
+            if ((c == '\n' || c == '\r') && skip_breaks && c != static_cast<char>(seps.st)) continue;
             if (c == ';') {
                 // A comment runs to the end of its line and never reaches the lookup.
                 while (!io::FEOF()) {
