@@ -8,9 +8,10 @@
 // separators and the syntax identifier UNB+UNOB, which comes back as UNOA.
 //
 // The reader below finds segments the way the scanning loop does (three
-// letters in a row, looked up in the release in force, which message headers
-// switch) and reads each one by its segment definition, loaded from the data
-// files. It runs over real interchanges (when ../shared/corpus is there) and
+// letters in a row, line breaks left out, looked up in the release in force,
+// which message headers switch) and reads each one by its segment
+// definition, loaded from the data files; line breaks inside a segment are
+// skipped. It runs over real interchanges (when ../shared/corpus is there) and
 // over generated ones that use every definition of every table.
 #include <gtest/gtest.h>
 
@@ -204,9 +205,19 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
     Reading out;
     std::size_t i = 0;
     auto get = [&]() -> int { return i < in.size() ? static_cast<unsigned char>(in[i++]) : END; };
+    // A CR or LF that is no separator is transport.
+    auto line_break = [&](int c) {
+        return (c == '\r' || c == '\n') && c != s.es && c != s.cs && c != s.st && c != s.rc;
+    };
+    auto get_data = [&]() -> int {
+        int c = get();
+        while (line_break(c)) c = get();
+        return c;
+    };
     int w[3] = {0, 0, 0};
     while (i < in.size()) {
         w[2] = get();
+        if (line_break(w[2])) continue;
         if (w[2] == ';')
             while (i < in.size())
                 if ((w[2] = get()) == '\n') break;
@@ -219,20 +230,20 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                 ++out.unknown;
             } else {
                 Segment seg{def, {}, "", i - 3, 0};
-                int cur = get();
+                int cur = get_data();
                 if (cur != s.es && cur != s.st) seg.trouble = "tag not followed by a separator";
                 auto gather = [&]() {
                     std::string v;
-                    int c = get();
+                    int c = get_data();
                     if (c == s.es || c == s.cs) {
                         cur = c;
                         return v;
                     }
                     for (;;) {
                         if (c == s.st || c == END) break;
-                        if (s.rc != 0 && c == s.rc && (c = get()) == END) break;
+                        if (s.rc != 0 && c == s.rc && (c = get_data()) == END) break;
                         v += static_cast<char>(c);
-                        c = get();
+                        c = get_data();
                         if (c == s.es || c == s.cs) break;
                     }
                     cur = c;
@@ -251,8 +262,6 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                         if (v && seg.trouble.empty()) {
                             if (v->size() > element[k].width)
                                 seg.trouble = "value longer than its field";
-                            else if (v->find('\n') != std::string::npos)
-                                seg.trouble = "line feed inside a value";
                             else if (v->find('\0') != std::string::npos)
                                 seg.trouble = "NUL byte inside a value";
                         }
@@ -745,9 +754,10 @@ struct Gen {
     std::size_t pick(std::size_t n) { return n == 0 ? 0 : rng() % n; }
     bool chance(int percent) { return static_cast<int>(rng() % 100) < percent; }
 
-    // Data bytes: anything but a line feed, NUL and the level B separators.
+    // Data bytes: anything but a line break (CR, LF: transport), NUL and the
+    // level B separators.
     char data_byte() {
-        static const std::string extra = "+:'?+:'?\r\x1a@;\xe9\xff\x80";
+        static const std::string extra = "+:'?+:'?\t\x1a@;\xe9\xff\x80";
         if (chance(15)) return extra[pick(extra.size())];
         return static_cast<char>(0x20 + pick(0x5f));
     }
