@@ -619,7 +619,8 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
     if (q != nullptr) {
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-        if (n > w) value_too_long(fieldno, n, w);
+        if (n > w) [[unlikely]]
+            value_too_long(fieldno, n, w);
         std::size_t len = n > w ? n : w;
         const char* text = reinterpret_cast<const char*>(u.in);
 #if defined(__SSE2__)
@@ -731,19 +732,21 @@ bool data_ahead(const Seps& s) {
     }
 }
 
-// The walk stopped at a separator, the definition having no place for what
-// follows: a warning when data follows before the terminator.
-MORVAD_NOINLINE void beyond_definition(const Walk& k) {
-    if (!data_ahead(k.s)) return;
-    Position at{k.elements + 1, 1};
-    if (k.c == k.s.cs) {
+// The walk ended on the byte c, not the terminator, after taking `elements`
+// elements of the input, the last of them in field `last_element`. When c is
+// a separator, the definition had no place for what follows: a warning when
+// data follows before the terminator.
+MORVAD_NOINLINE void beyond_definition(const Seps& s, int c, int elements, int last_element) {
+    if ((c != s.es && c != s.cs) || !data_ahead(s)) return;
+    Position at{elements + 1, 1};
+    if (c == s.cs) {
         // Every component since the last element taken was taken too.
-        at.element = k.elements;
+        at.element = elements;
         at.component = 2;
         const char* p = seg_definition + 4;
         for (int i = 0; *p != '\'' && *p != '\0'; p = next_mark(p)) {
             if (*p != '+' && *p != ':') continue;
-            if (*p == ':' && i > k.last_element) ++at.component;
+            if (*p == ':' && i > last_element) ++at.component;
             ++i;
         }
     }
@@ -786,7 +789,7 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
         GeneralSteps steps{k};
         walk_fields(p, steps);
     }
-    if (k.c == seps.es || k.c == seps.cs) beyond_definition(k);
+    if (k.c != seps.st) beyond_definition(seps, k.c, k.elements, k.last_element);
     int result = io::FGETC();
     if (at) CPUT('@');
     if (cr) CPUT('\r');
