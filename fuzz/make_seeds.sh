@@ -23,6 +23,10 @@ src=examples/orders.edi
 # The same interchange with a service string advice that makes | the element
 # separator (orders.edi has no | of its own).
 { printf "UNA:|.? '\n"; tr '+' '|' <"$src"; } >"$tmp/orders.pipe"
+# The same interchange wrapped at 50 bytes with CR LF (line breaks inside
+# segments and tags), and the -au output with its trailing blanks stripped.
+tr -d '\r\n' <"$src" | fold -w 50 | sed 's/$/\r/' >"$tmp/orders.wrapped"
+sed 's/ *$//' "$tmp/orders.au" >"$tmp/orders.trimmed"
 
 out=fuzz/seeds
 rm -f "$out"/*
@@ -41,6 +45,8 @@ seed au-orders-X-I-D01B   '\070\300\004'     "$src"
 seed ua-orders-X-last     '\012\000'         "$tmp/orders.au"
 seed bu-orders            '\001\000'         "$tmp/orders.ab"
 seed ua-orders            '\002\000'         "$tmp/orders.au"
+seed au-orders-wrapped    '\000\000'         "$tmp/orders.wrapped"
+seed ua-orders-trimmed    '\002\000'         "$tmp/orders.trimmed"
 seed ua-orders-bu-0-at-M  '\002\016'         "$tmp/orders.bu"
 seed ub-orders-num        '\003\020'         "$tmp/orders.au"
 seed ab-orders            '\004\000'         "$src"

@@ -323,6 +323,9 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     std::size_t to_nl = io::first_line_feed(q, left);
     if (to_nl == left) return p;
     const unsigned char* nl = q + to_nl;
+    // A CR before the line feed may belong to the line end: a field that
+    // would take it is left to the general loop too.
+    const unsigned char* line_end = to_nl > 0 && nl[-1] == '\r' ? nl - 1 : nl;
     unsigned char* out = io::CBUF + io::CLEN;
     int fieldno = *fieldno_out;
     int es = 0, cs = 0;                    // held: es element separators, then cs component separators
@@ -330,7 +333,7 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     while (*p == '+' || *p == ':') {
         FieldSpec fs = field_spec(p);
         std::size_t width = field_width(fs);
-        if (width > static_cast<std::size_t>(nl - q) || es + cs + 1 >= PENDING_MAX) break;
+        if (width > static_cast<std::size_t>(line_end - q) || es + cs + 1 >= PENDING_MAX) break;
         // What the field comes to: lead (if not 0), then text[start, end).
         const char* text = reinterpret_cast<const char*>(q);
         std::size_t start = 0, end = width;
@@ -379,6 +382,27 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     return p;
 }
 
+// A field of count bytes at *text that ended at a line feed (eol), or that a
+// CR fills while further fields follow: whether the line ends there. A CR
+// right before the line feed belongs to the line end and leaves the field;
+// a CR that fills the field ends the line only when a line feed comes next,
+// which is then read.
+bool short_line_end(char** text, std::size_t* count, bool eol) {
+    bool cr = *count > 0 && (*text)[*count - 1] == '\r';
+    if (!eol) {
+        if (io::INBUF == io::BUFLEN) {
+            // The field may lie in the input buffer that peeking replaces.
+            std::memmove(field, *text, *count);
+            *text = field;
+            if (io::peek_bytes(1) < 1) return false;
+        }
+        if (io::FBUF[io::INBUF] != '\n') return false;
+        io::FGETC();
+    }
+    if (cr) --*count;
+    return true;
+}
+
 }  // namespace
 
 void prt_field(char* text, char type, std::size_t count, const Seps& s) { put_field(text, type, count, FieldSeps(s)); }
@@ -399,6 +423,9 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     // than separators.
     const bool may_skip = !force && !directory::inUNH && !(count_segment && DOCNTNUM) && detail::simple;
     const unsigned char* ahead = nullptr;
+    // A line feed inside the fields ends the segment: the fields after it are
+    // blanks, and the line feed is the byte handed back.
+    bool line_ended = false;
 
     const char* p = definition + 4;
     if (may_skip && detail::L == 0) p = plain_fields(p, seps, &fieldno);
@@ -412,10 +439,22 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         // The field is shaped where it lies in the input buffer when it is
         // there whole; an empty one (which may be written "-") stays in field.
         char* text = field;
-        if (!at_end && (text = io::field_in_place(width, &count)) == nullptr) {
-            text = field;
+        if (line_ended) {
+            std::memset(field, ' ', width);
+            count = width;
+        } else if (!at_end) {
             bool eol;
-            count = io::read_upto_line_end(field, width, &eol, &at_end);
+            if ((text = io::field_in_place(width, &count)) == nullptr) {
+                text = field;
+                count = io::read_upto_line_end(field, width, &eol, &at_end);
+            } else {
+                eol = count < width;
+            }
+            // A CR that fills a field is data, unless a line feed follows
+            // while further fields do.
+            bool more = *f.next == '+' || *f.next == ':';
+            if (eol || (more && count > 0 && text[count - 1] == '\r'))
+                line_ended = short_line_end(&text, &count, eol);
         }
         if (count == 0) text = field;
         cprintf_char(s, static_cast<char>(*p == '+' ? s.es : s.cs));
@@ -436,7 +475,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         if (directory::inUNH && (fieldno == 3 || fieldno == 4)) directory::header_field(fieldno, text, count);
         if (count_segment && DOCNTNUM && count >= 3 && std::strncmp(text, "NUM", 3) == 0) num = true;
         p = f.next;
-        if (!wrote && may_skip && !at_end && (*p == '+' || *p == ':')) {
+        if (!wrote && may_skip && !at_end && !line_ended && (*p == '+' || *p == ':')) {
             int skipped = skip_empty_tail(p, &ahead);
             if (skipped > 0) {
                 fieldno += skipped;
@@ -448,7 +487,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     if (at) cprintf_char(s, '@');
     if (cr) cprintf_char(s, '\r');
     cprintf_char(s, '\n');
-    return io::FGETC();
+    return line_ended ? '\n' : io::FGETC();
 }
 
 }  // namespace morvad::convert

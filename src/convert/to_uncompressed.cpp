@@ -33,17 +33,42 @@ inline int next() {
     return io::FEOF() ? END : c;
 }
 
+// Whether c is a line break that the segment skips: a CR or LF that is none
+// of the separators (a service string advice may make LF the terminator).
+inline bool skipped_break(const Seps& s, int c) {
+    return (c == '\n' || c == '\r') && c != s.es && c != s.cs && c != s.st && c != s.rc;
+}
+
+// The next byte inside a segment: line breaks are transport, not data.
+inline int next_data(const Seps& s) {
+    int c = next();
+    while (skipped_break(s, c)) c = next();
+    return c;
+}
+
+// The segment being converted, for warnings: its definition and the line of
+// its tag's last letter.
+const char* seg_definition;
+int seg_line;
+
 // Stop bytes, sixteen lanes each: the separators, the release character (NUL
-// lanes without one, which the byte-wise path then takes as data) and line
-// feed.
+// lanes without one, which the byte-wise path then takes as data), and `low`,
+// the highest control byte that a line break can be: the bytes up to it (CR,
+// LF and the rarer ones the byte-wise path takes as data) take one compare.
 struct StopVecs {
 #if defined(__SSE2__)
-    __m128i es, cs, st, rc, nl;
+    __m128i es, cs, st, rc, low;
 #endif
 };
 
+#if defined(__SSE2__)
+// The lanes of v that hold a control byte up to '\r'.
+MORVAD_INLINE __m128i low_bytes(__m128i v, __m128i low) { return _mm_cmpeq_epi8(_mm_min_epu8(v, low), v); }
+#endif
+
 // The bytes that end or interrupt a run of plain value bytes, for the
-// separator set last used: the separators, the release character, line feed.
+// separator set last used: the separators, the release character, the line
+// breaks.
 struct Stops {
     Seps seps{0, 0, 0, 0};
     io::ByteClass is = {};
@@ -54,7 +79,7 @@ inline void stop_bytes(const Seps& s) {
     // The set starts as all NUL, which no level has.
     if (!same_seps(s, stops.seps)) {
         std::memset(stops.is, 0, sizeof stops.is);
-        stops.is[static_cast<unsigned char>('\n')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
+        stops.is[static_cast<unsigned char>('\n')] = stops.is[static_cast<unsigned char>('\r')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
         if (s.rc != 0) stops.is[s.rc] = 1;
         stops.seps = s;
 #if defined(__SSE2__)
@@ -62,7 +87,7 @@ inline void stop_bytes(const Seps& s) {
         stops.v.cs = _mm_set1_epi8(static_cast<char>(s.cs));
         stops.v.st = _mm_set1_epi8(static_cast<char>(s.st));
         stops.v.rc = _mm_set1_epi8(static_cast<char>(s.rc));
-        stops.v.nl = _mm_set1_epi8('\n');
+        stops.v.low = _mm_set1_epi8('\r');
 #endif
     }
 }
@@ -74,6 +99,8 @@ struct Walk {
     Seps s;
     int c;        // the current byte
     int fieldno;  // fields written so far (cu_fieldno)
+    int elements; // elements of the input taken so far
+    int last_element;  // the field in which the last of them was taken (-1: none)
     bool plain;   // absent fields are blanks and nothing else
     bool header;  // a tracked message header: fields 3 and 4 go to the hook
     bool totals;  // a count segment under -num
@@ -88,7 +115,7 @@ MORVAD_INLINE const unsigned char* find_stop(const StopVecs& k, const unsigned c
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
         __m128i hit = _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(v, k.es), _mm_cmpeq_epi8(v, k.cs)),
-            _mm_or_si128(_mm_cmpeq_epi8(v, k.st), _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), _mm_cmpeq_epi8(v, k.nl))));
+            _mm_or_si128(_mm_cmpeq_epi8(v, k.st), _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), low_bytes(v, k.low))));
         unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
         if (mask != 0) {
             q += std::countr_zero(mask);
@@ -118,16 +145,19 @@ struct Value {
 constexpr Value ABSENT{nullptr, 0};
 
 // Set by gather when the value outgrew the field buffer: it has then been
-// written out already, and field holds its beginning.
+// written out already, field holds its beginning and spilled_length counts
+// all of it.
 bool spilled;
+std::size_t spilled_length;
 // The byte that ended a value gathered byte by byte.
 int slow_c;
 
 // Values up to this long that lie in the input buffer are used in place.
 constexpr std::size_t IN_PLACE = 256;
 
-// The byte-wise path of gather: release characters, line feeds, the end of
-// the input buffer or of the input, and values longer than the field buffer.
+// The byte-wise path of gather: release characters, line breaks (skipped),
+// the end of the input buffer or of the input, and values longer than the
+// field buffer.
 // A value longer than the field buffer is longer than any field, so it would
 // be written whole without fill: it is streamed out as it comes (unless
 // `keep` is false), and the buffer keeps its beginning. The byte that ended
@@ -135,7 +165,8 @@ constexpr std::size_t IN_PLACE = 256;
 MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
     const io::ByteClass& stop = stops.is;
     std::size_t n = 0;
-    int c = next();
+    std::size_t more = 0;  // bytes past the field buffer
+    int c = next_data(s);
     if (c == s.es || c == s.cs) {
         field[0] = '\0';
         slow_c = c;
@@ -144,7 +175,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
     for (;;) {
         if (c == s.st || c == END) break;
         if (s.rc != 0 && c == s.rc) {
-            c = next();
+            c = next_data(s);
             if (c == END) break;  // a release character with nothing after it
         }
         if (n < FIELDSIZE - 1) {
@@ -155,10 +186,12 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
             if (!spilled && keep) io::cput_block_slow(field, n);
             spilled = true;
             if (keep) CPUT(c);
+            ++more;
         }
-        c = next();
+        c = next_data(s);
         if (c == s.es || c == s.cs) break;
     }
+    spilled_length = n + more;
     field[n] = '\0';
     slow_c = c;
     return Value{field, n};
@@ -169,7 +202,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
 // field (zero terminated), else it may stay in the input buffer.
 MORVAD_INLINE Value gather(Walk& k, bool keep, bool copy) {
     // The common case first: the value and the separator that ends it lie in
-    // the input buffer, with no release character or line feed among them.
+    // the input buffer, with no release character or line break among them.
     const unsigned char* p = io::FBUF + io::INBUF;
     const unsigned char* e = io::FBUF + io::BUFLEN;
     const unsigned char* q = find_stop(k, p, e);
@@ -192,6 +225,62 @@ MORVAD_INLINE Value gather(Walk& k, bool keep, bool copy) {
     Value v = gather_bytes(k.s, keep);
     k.c = slow_c;
     return v;
+}
+
+// The element and component (1-based; 1 for a simple element) of field i
+// (0-based) of the definition whose element list begins at p.
+struct Position {
+    int element, component;
+};
+Position position_of(const char* p, int i) {
+    Position at{0, 0};
+    int k = 0;
+    while (*p != '\'' && *p != '\0') {
+        if (*p == '+') {
+            ++at.element;
+            at.component = 1;
+        } else if (*p == ':') {
+            ++at.component;
+        } else {
+            p = next_mark(p);
+            continue;
+        }
+        if (k++ == i) break;
+        p = next_mark(p);
+    }
+    return at;
+}
+
+// A count as decimal text (no printf length modifier that every C library
+// takes for std::size_t).
+struct Count {
+    char text[24];
+};
+Count count_text(std::size_t n) {
+    Count t;
+    char* e = t.text + sizeof t.text - 1;
+    *e = '\0';
+    do {
+        *--e = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n > 0);
+    std::memmove(t.text, e, static_cast<std::size_t>(t.text + sizeof t.text - e));
+    return t;
+}
+
+// The warning for a value of n bytes written into field `fieldno` (0-based)
+// of width w, when it does not fit.
+MORVAD_NOINLINE void value_too_long(int fieldno, std::size_t n, std::size_t w) {
+    if (n <= w) return;
+    Position at = position_of(seg_definition + 4, fieldno);
+    say("Warning: value too long in segment '%.3s' at line %d (element %d, component %d: %s characters, width %s)\n",
+        seg_definition, seg_line, at.element, at.component, count_text(n).text, count_text(w).text);
+}
+
+// The width check of a field just written with put_field.
+MORVAD_INLINE void check_width(int fieldno, const Value& v, int width) {
+    std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+    if (v.n > w || spilled) value_too_long(fieldno, spilled ? spilled_length : v.n, w);
 }
 
 inline std::size_t less_one(int w) { return w > 0 ? static_cast<std::size_t>(w - 1) : 0; }
@@ -324,9 +413,11 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
         Value t{field, std::strlen(field)};
         spilled = false;
         put_field(f.type, f.width, t);
+        check_width(k.fieldno, t, f.width);
         cntnum += value_of_terminated(field, t.n);
     } else {
         put_field(f.type, f.width, v);
+        check_width(k.fieldno, v, f.width);
         if (DOCNTNUM && is_numeric(f.type)) {  // the total is only read under -num
             if (v.n > 0)
                 cntnum += number(v);
@@ -390,8 +481,13 @@ struct GeneralSteps {
         if (k.header) field[0] = '\0';
         Value v = ABSENT;
         spilled = false;
-        if (k.c == k.s.es) v = gather(k, true, k.header);
+        if (k.c == k.s.es) {
+            ++k.elements;
+            k.last_element = k.fieldno;
+            v = gather(k, true, k.header);
+        }
         put_field(f.type, f.width, v);
+        check_width(k.fieldno, v, f.width);
         if (DOCNTNUM && is_numeric(f.type)) {
             if (v.n > 0)
                 cntnum += number(v);
@@ -435,7 +531,7 @@ MORVAD_INLINE void look_ahead(const StopVecs& k, Cursors& u) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.in + 16 * i));
         __m128i sep = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, k.es), _mm_cmpeq_epi8(v, k.cs)),
                                    _mm_cmpeq_epi8(v, k.st));
-        __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), _mm_cmpeq_epi8(v, k.nl));
+        __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), low_bytes(v, k.low));
         seps |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sep))) << (16 * i);
         others |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(other))) << (16 * i);
     }
@@ -518,11 +614,13 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, C
 
 // The value after the separator u.c, written as a field of the given type and
 // width; u.c becomes the byte that ended it.
-MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, char type, int width) {
+MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, char type, int width, int fieldno) {
     const unsigned char* q = value_end(k, vecs, u);
     if (q != nullptr) {
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+        if (n > w) [[unlikely]]
+            value_too_long(fieldno, n, w);
         std::size_t len = n > w ? n : w;
         const char* text = reinterpret_cast<const char*>(u.in);
 #if defined(__SSE2__)
@@ -549,6 +647,7 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
     Value v = gather_bytes(k.s, true);
     u.c = slow_c;
     put_field(type, width, v);
+    check_width(fieldno, v, width);
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
     u.out = io::CBUF + io::CLEN;
@@ -561,6 +660,8 @@ struct PlainSteps {
     StopVecs vecs;
     Cursors u;
     int fieldno;
+    int elements;      // as in Walk
+    int last_element;
 
     MORVAD_INLINE void colon_here() {
         io::CLEN = static_cast<int>(u.out - io::CBUF);
@@ -572,21 +673,28 @@ struct PlainSteps {
         plain_blanks(u, absent_width(p, fieldno, components_only));
         return p;
     }
-    // A field that is present after the separator `sep`, else absent.
-    MORVAD_INLINE void field_after(int sep, const FieldSpec& f) {
-        if (u.c == sep)
-            plain_value(k, vecs, u, f.type, f.width);
+    MORVAD_INLINE void element(const FieldSpec& f) {
+        if (u.c == k.s.es) {
+            ++elements;
+            last_element = fieldno;
+            plain_value(k, vecs, u, f.type, f.width, fieldno);
+        } else {
+            plain_blanks(u, width_of(f));
+        }
+        ++fieldno;
+    }
+    MORVAD_INLINE void component(const FieldSpec& f) {
+        if (u.c == k.s.cs)
+            plain_value(k, vecs, u, f.type, f.width, fieldno);
         else
             plain_blanks(u, width_of(f));
         ++fieldno;
     }
-    MORVAD_INLINE void element(const FieldSpec& f) { field_after(k.s.es, f); }
-    MORVAD_INLINE void component(const FieldSpec& f) { field_after(k.s.cs, f); }
 };
 
 // The walk for a plain segment, from the "+" of its first element.
 MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
-    PlainSteps steps{k, stops.v, {}, k.fieldno};
+    PlainSteps steps{k, stops.v, {}, k.fieldno, k.elements, k.last_element};
     Cursors& u = steps.u;
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
@@ -601,6 +709,50 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
     io::CLEN = static_cast<int>(u.out - io::CBUF);
     k.c = u.c;
     k.fieldno = cu_fieldno = steps.fieldno;
+    k.elements = steps.elements;
+    k.last_element = steps.last_element;
+}
+
+// Whether data stands between the next input byte and the segment
+// terminator: any byte but the separators and line breaks (a release
+// character begins a released pair, which is data). Looks ahead without
+// reading; a run of separators that reaches past what the input buffer holds
+// and peek_bytes can join to it counts as no data.
+bool data_ahead(const Seps& s) {
+    for (bool joined = false;; joined = true) {
+        const unsigned char* p = io::FBUF + io::INBUF;
+        const unsigned char* e = io::FBUF + io::BUFLEN;
+        for (; p < e; ++p) {
+            int c = *p;
+            if (c == s.st) return false;
+            if (c != s.es && c != s.cs && c != '\n' && c != '\r') return true;
+        }
+        int left = io::BUFLEN - io::INBUF;
+        if (joined || left >= io::PEEK_MAX || io::peek_bytes(io::PEEK_MAX) == left) return false;
+    }
+}
+
+// The walk ended on the byte c, not the terminator, after taking `elements`
+// elements of the input, the last of them in field `last_element`. When c is
+// a separator, the definition had no place for what follows: a warning when
+// data follows before the terminator.
+MORVAD_NOINLINE void beyond_definition(const Seps& s, int c, int elements, int last_element) {
+    if ((c != s.es && c != s.cs) || !data_ahead(s)) return;
+    Position at{elements + 1, 1};
+    if (c == s.cs) {
+        // Every component since the last element taken was taken too.
+        at.element = elements;
+        at.component = 2;
+        const char* p = seg_definition + 4;
+        for (int i = 0; *p != '\'' && *p != '\0'; p = next_mark(p)) {
+            if (*p != '+' && *p != ':') continue;
+            if (*p == ':' && i > last_element) ++at.component;
+            ++i;
+        }
+    }
+    say("Warning: segment '%.3s' at line %d has more data than its definition (from element %d, component %d on, "
+        "not converted)\n",
+        seg_definition, seg_line, at.element, at.component);
 }
 
 }  // namespace
@@ -615,14 +767,18 @@ int read_tag(const char* definition, const Seps& seps, const LineFlags& flags) {
 int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     cu_fieldno = 0;
     stop_bytes(seps);  // ready for gather
+    seg_definition = definition;
+    seg_line = io::LINENO;
     Walk k;
     k.s = seps;
     k.fieldno = 0;
+    k.elements = 0;
+    k.last_element = -1;
     k.header = directory::inUNH != 0;
     k.totals = DOCNTNUM && INCNTNUM;
     k.plain = !force && UNCOMPRESSED_ZERO == ' ' && !k.totals && !k.header;
     cput_block(definition, 3);
-    k.c = next();
+    k.c = next_data(seps);
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
@@ -633,6 +789,7 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
         GeneralSteps steps{k};
         walk_fields(p, steps);
     }
+    if (k.c != seps.st) beyond_definition(seps, k.c, k.elements, k.last_element);
     int result = io::FGETC();
     if (at) CPUT('@');
     if (cr) CPUT('\r');

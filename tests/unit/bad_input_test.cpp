@@ -201,10 +201,13 @@ TEST(BadInput, ValuesAndLinesFarLongerThanTheirFields) {
     check({
         // a 1 MB alphanumeric value comes out whole
         {"-au 1 MB value", {"-au"}, "FTX+AAA+++" + mb + "'\n", 0,
-         "FTXAAA" + sp(3) + sp(9) + mb + sp(280) + sp(3) + "\n", summary_of("-au")},
+         "FTXAAA" + sp(3) + sp(9) + mb + sp(280) + sp(3) + "\n",
+         summary_of("-au") + "Warning: value too long in segment 'FTX' at line 1 (element 4, component 1: 1048576 "
+                             "characters, width 70)\n"},
         // and a 1 MB negative number keeps its sign in front
         {"-au 1 MB number", {"-au"}, "QTY+21:-" + digits + ":PCE'\n", 0, "QTY21 -" + digits + "PCE\n",
-         summary_of("-au")},
+         summary_of("-au") + "Warning: value too long in segment 'QTY' at line 1 (element 1, component 2: 1048577 "
+                             "characters, width 15)\n"},
         // a 1 MB uncompressed line: the bytes behind the fields are scanned as text
         {"-ua 1 MB line", {"-ua"}, "UNSS" + digits + "\n", 0, "UNS+S'\n", summary_of("-ua")},
         // a 1 MB line of back-to-back segments

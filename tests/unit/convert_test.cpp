@@ -56,8 +56,8 @@ TEST(ToUncompressed, FieldsByTypePresenceAndOptions) {
         {{"-au"}, "UNT+3+1+XY'", "UNT0000031" + sp(13) + "\n"},
         {{"-au"}, "DTM+137:20240101:102:9+X'", "DTM137" "20240101" + sp(27) + "102\n"},
         {{"-au"}, "BGM+X+Y'", "BGMX" + sp(2) + sp(3 + 3 + 35) + "Y" + sp(34) + sp(6) + "\n"},
-        // a tag followed by a line break: every field absent, the text left to the scanner
-        {{"-au"}, "UNS\n+D'", "UNS \n"},
+        // a line break after the tag is skipped
+        {{"-au"}, "UNS\n+D'", "UNSD\n"},
         // end of input inside a value: the value ends there, the rest is absent
         {{"-au"}, "DTM+137:2024", "DTM1372024" + sp(31) + sp(3) + "\n"},
         {{"-au"}, "DTM+137:20?", "DTM13720" + sp(33) + sp(3) + "\n"},
@@ -93,8 +93,8 @@ TEST(ToCompressed, TrimmingZeroSuppressionAndFills) {
          "FTX\x1d" "AAA\x1d\x1d\x1dO'NEIL+SONS: 50% OFF?\x1c\n"},
         {{"-ub"}, qty + "000000000000005PCE\n", "QTY\x1d" "21\x1f" "5\x1f" "PCE\x1c\n"},
         {{"-ua", "-@", "-M"}, "UNSD\n", "UNS+D'@\r\n"},
-        // a line broken inside a field: the next line supplies the rest
-        {{"-ua"}, qty + "0000000000\n00005PCE\n", "QTY+21:0:000'\n"},
+        // a line broken inside a field ends the segment there
+        {{"-ua"}, qty + "0000000000\n00005PCE\n", "QTY+21:0'\n"},
         // trailing spaces lost on the last field
         {{"-ua"}, "UNSD\nUNSS\n", "UNS+D'\nUNS+S'\n"},
         {{"-ua"}, "UNS\nUNSS\n", "UNS'\nUNS+S'\n"},

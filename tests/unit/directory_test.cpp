@@ -174,6 +174,8 @@ TEST(Header, MessageHeadersSwitchTheRelease) {
                          "New directory (UNH.0054) '93A' detected (message 3, line 4)\n"
                          "Warning: tag AGR not found in directory 93A at line 5 (using default)\n"
                          "New directory (UNH.0052) 'D' detected (message 4, line 6)\n"
+                         "Warning: value too long in segment 'UNH' at line 6 (element 2, component 3: 5 characters, "
+                         "width 3)\n"
                          "New directory (UNH.0054) '' detected (message 5, line 8)\n"
                          "Warning: I don't know of directory ''\n");
     // -f turns an empty release into "-"; -D D.96A with a 96A header is no news.

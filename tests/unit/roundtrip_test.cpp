@@ -8,9 +8,10 @@
 // separators and the syntax identifier UNB+UNOB, which comes back as UNOA.
 //
 // The reader below finds segments the way the scanning loop does (three
-// letters in a row, looked up in the release in force, which message headers
-// switch) and reads each one by its segment definition, loaded from the data
-// files. It runs over real interchanges (when ../shared/corpus is there) and
+// letters in a row, line breaks left out, looked up in the release in force,
+// which message headers switch) and reads each one by its segment
+// definition, loaded from the data files; line breaks inside a segment are
+// skipped. It runs over real interchanges (when ../shared/corpus is there) and
 // over generated ones that use every definition of every table.
 #include <gtest/gtest.h>
 
@@ -191,6 +192,10 @@ struct Segment {
     Values values;
     std::string trouble;  // why it cannot come back; empty when it can
     std::size_t begin, end;
+    int line = 0;  // the line of the tag's last letter
+    // The input position (element, component) from which data had no place
+    // in the definition; element 0 when there was none.
+    int beyond_element = 0, beyond_component = 0;
 };
 
 struct Reading {
@@ -204,9 +209,29 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
     Reading out;
     std::size_t i = 0;
     auto get = [&]() -> int { return i < in.size() ? static_cast<unsigned char>(in[i++]) : END; };
+    // A CR or LF that is no separator is transport.
+    auto line_break = [&](int c) {
+        return (c == '\r' || c == '\n') && c != s.es && c != s.cs && c != s.st && c != s.rc;
+    };
+    auto get_data = [&]() -> int {
+        int c = get();
+        while (line_break(c)) c = get();
+        return c;
+    };
     int w[3] = {0, 0, 0};
+    std::size_t at[3] = {0, 0, 0};  // where each byte of the window stands
+    // The line of the byte at pos, counted on from the last call.
+    std::size_t counted = 0;
+    int line = 1;
+    auto line_of = [&](std::size_t pos) {
+        for (; counted < pos; ++counted)
+            if (in[counted] == '\n') ++line;
+        return line;
+    };
     while (i < in.size()) {
         w[2] = get();
+        at[2] = i - 1;
+        if (line_break(w[2])) continue;
         if (w[2] == ';')
             while (i < in.size())
                 if ((w[2] = get()) == '\n') break;
@@ -218,21 +243,21 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
             if (def == nullptr) {
                 ++out.unknown;
             } else {
-                Segment seg{def, {}, "", i - 3, 0};
-                int cur = get();
+                Segment seg{def, {}, "", at[0], 0, line_of(at[2])};
+                int cur = get_data();
                 if (cur != s.es && cur != s.st) seg.trouble = "tag not followed by a separator";
                 auto gather = [&]() {
                     std::string v;
-                    int c = get();
+                    int c = get_data();
                     if (c == s.es || c == s.cs) {
                         cur = c;
                         return v;
                     }
                     for (;;) {
                         if (c == s.st || c == END) break;
-                        if (s.rc != 0 && c == s.rc && (c = get()) == END) break;
+                        if (s.rc != 0 && c == s.rc && (c = get_data()) == END) break;
                         v += static_cast<char>(c);
-                        c = get();
+                        c = get_data();
                         if (c == s.es || c == s.cs) break;
                     }
                     cur = c;
@@ -240,19 +265,26 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                 };
                 std::string v3, v4;
                 int fieldno = 0;
+                int in_element = 0, in_component = 1;  // of the value last taken
                 for (const auto& element : def->elements) {
                     seg.values.emplace_back();
                     for (std::size_t k = 0; k < element.size(); ++k) {
                         std::optional<std::string> v;
-                        if (cur == (k == 0 ? s.es : s.cs)) v = gather();
+                        if (cur == (k == 0 ? s.es : s.cs)) {
+                            if (k == 0) {
+                                ++in_element;
+                                in_component = 1;
+                            } else {
+                                ++in_component;
+                            }
+                            v = gather();
+                        }
                         ++fieldno;
                         if (fieldno == 3) v3 = v.value_or("");
                         if (fieldno == 4) v4 = v.value_or("");
                         if (v && seg.trouble.empty()) {
                             if (v->size() > element[k].width)
                                 seg.trouble = "value longer than its field";
-                            else if (v->find('\n') != std::string::npos)
-                                seg.trouble = "line feed inside a value";
                             else if (v->find('\0') != std::string::npos)
                                 seg.trouble = "NUL byte inside a value";
                         }
@@ -262,14 +294,29 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                 if (seg.trouble.empty() && cur != s.st)
                     seg.trouble = cur == END ? "input ends inside the segment" : "more data than the layout has room for";
                 seg.end = i;
+                if (cur == s.es || cur == s.cs) {
+                    // Data before the terminator: any byte but the separators and line breaks.
+                    std::size_t j = i;
+                    while (j < in.size() && static_cast<unsigned char>(in[j]) != s.st &&
+                           (static_cast<unsigned char>(in[j]) == s.es || static_cast<unsigned char>(in[j]) == s.cs ||
+                            line_break(static_cast<unsigned char>(in[j]))))
+                        ++j;
+                    if (j < in.size() && static_cast<unsigned char>(in[j]) != s.st) {
+                        seg.beyond_element = cur == s.es ? in_element + 1 : in_element;
+                        seg.beyond_component = cur == s.es ? 1 : in_component + 1;
+                    }
+                }
                 if (header) rel.header(v3, v4);
                 int next = get();
                 w[0] = w[1] = 0;
+                at[2] = i - 1;
                 w[2] = next;
                 out.segments.push_back(std::move(seg));
             }
         }
         w[0] = w[1];
+        at[0] = at[1];
+        at[1] = at[2];
         w[1] = w[2];
     }
     return out;
@@ -675,6 +722,58 @@ TEST(RoundTrip, CorpusFilesWithServiceStringAdvice) {
     EXPECT_GE(declaring, 1) << "no corpus file declares other separators";
 }
 
+// Over the corpus, -au names what does not fit: every line longer than its
+// definition has a warning naming the segment's tag and line (and no other
+// line has one), and every segment with data beyond its definition has a
+// warning naming where that data begins.
+TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
+    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    int too_long = 0, beyond = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
+        std::ifstream f(e.path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string name = e.path().filename().string();
+        int advices = 0;
+        std::string in = with_ordinary_separators(text, &advices);
+        Reading r = read_interchange(in, A, Releases{});
+        Result u = run_std({"-au"}, in);
+        ASSERT_EQ(u.status, 0) << name;
+
+        std::vector<std::string> lines;
+        std::istringstream out(u.out);
+        for (std::string l; std::getline(out, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), r.segments.size()) << name;
+        std::set<std::string> want_long, want_beyond;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const Segment& seg = r.segments[k];
+            std::size_t width = 3;
+            for (const auto& element : seg.def->elements)
+                for (const Pos& p : element) width += p.width;
+            std::string at = "'" + seg.def->tag + "' at line " + std::to_string(seg.line);
+            if (lines[k].size() != width) want_long.insert(at);
+            if (seg.beyond_element > 0)
+                want_beyond.insert(at + " has more data than its definition (from element " +
+                                   std::to_string(seg.beyond_element) + ", component " +
+                                   std::to_string(seg.beyond_component) + " on, not converted)");
+        }
+        std::set<std::string> got_long, got_beyond;
+        std::istringstream err(u.err);
+        for (std::string l; std::getline(err, l);) {
+            const std::string value = "Warning: value too long in segment ", segment = "Warning: segment ";
+            if (l.rfind(value, 0) == 0) got_long.insert(l.substr(value.size(), l.find(" (") - value.size()));
+            if (l.rfind(segment, 0) == 0) got_beyond.insert(l.substr(segment.size()));
+        }
+        EXPECT_EQ(got_long, want_long) << name;
+        EXPECT_EQ(got_beyond, want_beyond) << name;
+        too_long += static_cast<int>(want_long.size());
+        beyond += static_cast<int>(want_beyond.size());
+    }
+    EXPECT_GT(too_long, 0);
+    EXPECT_GT(beyond, 0);
+}
+
 // An EANCOM 2002 (D.01B) interchange of several messages, with values that
 // fill the wider fields of D.01B: under -X every segment comes back, and the
 // uncompressed lines have the D.01B widths, not the default table's.
@@ -745,9 +844,10 @@ struct Gen {
     std::size_t pick(std::size_t n) { return n == 0 ? 0 : rng() % n; }
     bool chance(int percent) { return static_cast<int>(rng() % 100) < percent; }
 
-    // Data bytes: anything but a line feed, NUL and the level B separators.
+    // Data bytes: anything but a line break (CR, LF: transport), NUL and the
+    // level B separators.
     char data_byte() {
-        static const std::string extra = "+:'?+:'?\r\x1a@;\xe9\xff\x80";
+        static const std::string extra = "+:'?+:'?\t\x1a@;\xe9\xff\x80";
         if (chance(15)) return extra[pick(extra.size())];
         return static_cast<char>(0x20 + pick(0x5f));
     }
