@@ -1,8 +1,12 @@
 // Runs whole invocations of the program in this process.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -37,6 +41,24 @@ inline Result invoke(std::vector<std::string> args, const std::string& input) {
 // The run summary a conversion between the standard streams writes first.
 inline std::string summary(const std::string& head, const std::string& tail = "") {
     return head + "- to -  - " + tail + "\n\n";
+}
+
+// The whole contents of a file.
+inline std::string read_bytes(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+// The real interchanges (*.edi) of the corpus beside the repository, sorted
+// by name; none when the corpus is not there.
+inline std::filesystem::path corpus_dir() { return std::filesystem::path(MORVAD_SHARED_DIR) / "corpus"; }
+inline std::vector<std::filesystem::path> corpus_files() {
+    std::vector<std::filesystem::path> paths;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(corpus_dir(), ec))
+        if (e.is_regular_file() && e.path().extension() == ".edi") paths.push_back(e.path());
+    std::sort(paths.begin(), paths.end());
+    return paths;
 }
 
 }  // namespace morvad::test

@@ -565,18 +565,13 @@ bool has_level_b_bytes(const std::string& s) {
 // ---------------------------------------------------------------- real files
 
 TEST(RoundTrip, CorpusFiles) {
-    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
     bool report = std::getenv("MORVAD_ROUNDTRIP_REPORT") != nullptr;
     Exclusions total;
     int files = 0, whole = 0, segments = 0, later_files = 0;
-    std::vector<fs::path> paths;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ".edi") paths.push_back(e.path());
-    std::sort(paths.begin(), paths.end());
     for (const fs::path& p : paths) {
-        std::ifstream f(p, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string text = read_bytes(p);
         std::string name = p.filename().string();
         ++files;
 
@@ -696,15 +691,13 @@ std::string without_new_separators(const std::string& err) {
 // that says the change), and so the same segments back from -ua. The twin
 // itself goes through the round trip of ordinary files.
 TEST(RoundTrip, CorpusFilesWithServiceStringAdvice) {
-    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
     int declaring = 0;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
-        std::ifstream f(e.path(), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    for (const fs::path& p : paths) {
+        std::string text = read_bytes(p);
         if (text.find("UNA") == std::string::npos) continue;
-        std::string name = e.path().filename().string();
+        std::string name = p.filename().string();
         int advices = 0;
         std::string twin = with_ordinary_separators(text, &advices);
         if (advices > 0) ++declaring;
@@ -727,14 +720,12 @@ TEST(RoundTrip, CorpusFilesWithServiceStringAdvice) {
 // line has one), and every segment with data beyond its definition has a
 // warning naming where that data begins.
 TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
-    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
     int too_long = 0, beyond = 0;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
-        std::ifstream f(e.path(), std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        std::string name = e.path().filename().string();
+    for (const fs::path& p : paths) {
+        std::string text = read_bytes(p);
+        std::string name = p.filename().string();
         int advices = 0;
         std::string in = with_ordinary_separators(text, &advices);
         Reading r = read_interchange(in, A, Releases{});

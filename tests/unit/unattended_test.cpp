@@ -94,15 +94,10 @@ TEST(Unattended, NothingOutlivesARun) {
 }
 
 TEST(Unattended, QuietStrictIsThePlainRunLessItsInformationOnTheCorpus) {
-    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
-    std::vector<fs::path> paths;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.is_regular_file() && e.path().extension() == ".edi") paths.push_back(e.path());
-    std::sort(paths.begin(), paths.end());
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
     for (const fs::path& p : paths) {
-        std::ifstream f(p, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        std::string text = read_bytes(p);
         for (const std::string& command : COMMANDS) {
             std::string what = p.filename().string() + " " + command;
             Result plain = invoke({command, "-", "-"}, text);

@@ -23,11 +23,6 @@ namespace fs = std::filesystem;
 const std::string SYNTAX4 = std::string(MORVAD_USER_DIR) + "/syntax4-service.txt";
 const std::string PUBLISHED = std::string(MORVAD_USER_DIR) + "/un-published.txt";
 
-std::string read(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-}
-
 std::vector<std::string> lines(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
@@ -41,7 +36,7 @@ std::map<std::string, std::size_t> line_widths(const std::string& path) {
     std::vector<directory::FileDefinition> defs;
     directory::DefinitionError error;
     directory::SectionCheck any = [](const std::string&) { return true; };
-    EXPECT_TRUE(directory::read_definitions(read(path), &any, defs, error)) << path << " line " << error.lineno;
+    EXPECT_TRUE(directory::read_definitions(read_bytes(path), &any, defs, error)) << path << " line " << error.lineno;
     std::map<std::string, std::size_t> widths;
     for (const auto& d : defs) {
         std::size_t w = 3;
@@ -114,16 +109,15 @@ bool syntax4(const std::string& text) {
 }
 
 TEST(UserDefinitions, CorpusSyntax4Files) {
-    fs::path dir = fs::path(MORVAD_SHARED_DIR) / "corpus";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "no corpus at " << dir;
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
     const auto widths = line_widths(SYNTAX4);
     int files = 0;
-    for (const auto& e : fs::directory_iterator(dir)) {
-        if (!e.is_regular_file() || e.path().extension() != ".edi") continue;
-        std::string text = read(e.path());
+    for (const fs::path& p : paths) {
+        std::string text = read_bytes(p);
         if (!syntax4(text)) continue;
         ++files;
-        std::string name = e.path().filename().string();
+        std::string name = p.filename().string();
         Result u = invoke({"-au", "-T", SYNTAX4, "-", "-"}, text);
         EXPECT_EQ(u.status, 0) << name << u.err;
         EXPECT_GE(expect_envelope_widths(u.out, widths, name), 4) << name;
