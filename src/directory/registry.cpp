@@ -27,6 +27,21 @@ namespace {
 int known_names() { return LATER_RELEASES ? static_cast<int>(std::size(registry_names)) : EARLY_NAMES; }
 int known_codes() { return LATER_RELEASES ? RELEASE_CODES : EARLY_CODES; }
 
+// The registry entry of a release name (blanks trimmed, upper case) known in
+// this run, or nullptr.
+const RegistryName* known_name(const char* name) {
+    for (int i = 0; i < known_names(); ++i)
+        if (std::strcmp(name, registry_names[i].name) == 0) return &registry_names[i];
+    return nullptr;
+}
+
+// The directory code (1 up) of a release code known in this run, or 0.
+int code_number(const char* code) {
+    for (int i = 0; i < known_codes(); ++i)
+        if (std::strcmp(code, release_codes[i]) == 0) return i + 1;
+    return 0;
+}
+
 }  // namespace
 
 void reset() {
@@ -52,15 +67,10 @@ void clean_text(char* s) {
 }
 
 int release_code(const char* name, bool* version) {
-    for (int i = 0; i < known_names(); ++i) {
-        const RegistryName& r = registry_names[i];
-        if (std::strcmp(name, r.name) == 0) {
-            *version = r.name[0] == 'S';
-            for (int c = 0; c < known_codes(); ++c)
-                if (std::strcmp(r.code, release_codes[c]) == 0) return c + 1;
-        }
-    }
-    return 0;
+    const RegistryName* r = known_name(name);
+    if (r == nullptr) return 0;
+    *version = r->name[0] == 'S';
+    return code_number(r->code);
 }
 
 int findTheDIREC(const char* name) {
@@ -68,14 +78,11 @@ int findTheDIREC(const char* name) {
     copy_text(text, name, TEXTLEN - 1);
     clean_text(text);
 
-    for (int i = 0; i < known_names(); ++i) {
-        const RegistryName& r = registry_names[i];
-        if (std::strcmp(text, r.name) == 0) {
-            std::strcpy(DIREC, r.code);
-            if (r.name[0] == 'S') std::strcpy(MSTYPEVER, "S");
-            findDirec(DIREC);
-            return 1;
-        }
+    if (const RegistryName* r = known_name(text)) {
+        std::strcpy(DIREC, r->code);
+        if (r->name[0] == 'S') std::strcpy(MSTYPEVER, "S");
+        findDirec(DIREC);
+        return 1;
     }
     if (text[0] == 'I') {
         text[0] = 'D';
@@ -89,16 +96,9 @@ int findTheDIREC(const char* name) {
 }
 
 void findDirec(const char* code) {
-    for (int i = 0; i < known_codes(); ++i) {
-        if (std::strcmp(code, release_codes[i]) == 0) {
-            DIRECNO = i + 1;
-            select_tables();
-            return;
-        }
-    }
-    DIRECNO = 0;
+    DIRECNO = code_number(code);
     select_tables();
-    say("Warning: I don't know of directory '%s'\n", code);
+    if (DIRECNO == 0) say("Warning: I don't know of directory '%s'\n", code);
 }
 
 void dirinfo(std::FILE* prompt) {
