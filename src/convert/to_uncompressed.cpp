@@ -33,12 +33,6 @@ inline int next() {
     return io::FEOF() ? END : c;
 }
 
-// Whether c is a line break that the segment skips: a CR or LF that is none
-// of the separators (a service string advice may make LF the terminator).
-inline bool skipped_break(const Seps& s, int c) {
-    return (c == '\n' || c == '\r') && c != s.es && c != s.cs && c != s.st && c != s.rc;
-}
-
 // The next byte inside a segment: line breaks are transport, not data.
 inline int next_data(const Seps& s) {
     int c = next();
@@ -233,22 +227,10 @@ struct Position {
     int element, component;
 };
 Position position_of(const char* p, int i) {
-    Position at{0, 0};
-    int k = 0;
-    while (*p != '\'' && *p != '\0') {
-        if (*p == '+') {
-            ++at.element;
-            at.component = 1;
-        } else if (*p == ':') {
-            ++at.component;
-        } else {
-            p = next_mark(p);
-            continue;
-        }
-        if (k++ == i) break;
-        p = next_mark(p);
+    FieldWalk w(p);
+    for (int k = 0; w.next() && k < i; ++k) {
     }
-    return at;
+    return Position{w.element, w.component};
 }
 
 // A count as decimal text (no printf length modifier that every C library
@@ -743,12 +725,9 @@ MORVAD_NOINLINE void beyond_definition(const Seps& s, int c, int elements, int l
         // Every component since the last element taken was taken too.
         at.element = elements;
         at.component = 2;
-        const char* p = seg_definition + 4;
-        for (int i = 0; *p != '\'' && *p != '\0'; p = next_mark(p)) {
-            if (*p != '+' && *p != ':') continue;
-            if (*p == ':' && i > last_element) ++at.component;
-            ++i;
-        }
+        FieldWalk w(seg_definition + 4);
+        for (int i = 0; w.next(); ++i)
+            if (w.component > 1 && i > last_element) ++at.component;
     }
     say("Warning: segment '%.3s' at line %d has more data than its definition (from element %d, component %d on, "
         "not converted)\n",

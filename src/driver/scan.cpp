@@ -30,13 +30,6 @@ inline void take_window(char* window, Seps& seps, const LineFlags& flags, bool u
     window[2] = static_cast<char>(c);
 }
 
-// Whether c is one of the separators of the set (a service string advice
-// may make LF the terminator: it then stays one).
-inline bool is_separator(const Seps& s, char c) {
-    auto u = static_cast<unsigned char>(c);
-    return u == s.st || u == s.es || u == s.cs || u == s.rc;
-}
-
 }  // namespace
 
 // The two older bytes of the window live in locals and the window is built
@@ -66,7 +59,7 @@ void scan(const Seps& run_seps, const LineFlags& flags) {
         } else {
             c = static_cast<char>(io::FGETC());
             if (io::FEOF()) break;
-            if ((c == '\n' || c == '\r') && skip_breaks && !is_separator(seps, c)) continue;
+            if (skip_breaks && skipped_break(seps, static_cast<unsigned char>(c))) continue;
             if (c == ';') {
                 // A comment runs to the end of its line and never reaches the lookup.
                 while (!io::FEOF()) {

@@ -21,6 +21,13 @@ inline bool same_seps(const Seps& a, const Seps& b) {
     return x == y;
 }
 
+// Whether byte c is a line break that -au and -bu skip, inside a segment and
+// in the tag window: a CR or LF that is none of the separators (a service
+// string advice may make LF the terminator).
+inline bool skipped_break(const Seps& s, int c) {
+    return (c == '\n' || c == '\r') && c != s.es && c != s.cs && c != s.st && c != s.rc;
+}
+
 inline constexpr Seps LEVEL_A{'+', ':', '\'', '?'};
 inline constexpr Seps LEVEL_B{0x1D, 0x1F, 0x1C, 0};
 
