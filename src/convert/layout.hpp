@@ -25,6 +25,33 @@ inline const char* next_mark(const char* p) {
     return p;
 }
 
+// The fields of a definition in line order, from the "+" of its first
+// element: one field for every "+" (a new element) and every ":" (a further
+// component), with its place. Element and component count from 1 (component
+// 1 for a simple element).
+struct FieldWalk {
+    const char* p;  // the field's "+" or ":" once next() said true
+    int element = 0, component = 0;
+    bool started = false;
+
+    explicit FieldWalk(const char* fields) : p(fields) {}
+
+    // On to the next field; false at the end of the definition.
+    bool next() {
+        if (started) p = next_mark(p);
+        started = true;
+        for (; *p != '+' && *p != ':'; p = next_mark(p))
+            if (*p == '\'' || *p == '\0') return false;
+        if (*p == '+') {
+            ++element;
+            component = 1;
+        } else {
+            ++component;
+        }
+        return true;
+    }
+};
+
 // The field whose "+" or ":" is at p: its type letter, its width, and the
 // mark that follows it, right behind the digits: the build checks every
 // built-in definition for that shape.

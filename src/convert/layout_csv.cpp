@@ -57,29 +57,16 @@ std::vector<const char*> own_definitions(const directory::ReleaseTables& rt, con
 }  // namespace
 
 void layout_rows(std::string& out, const char* release, const char* definition) {
-    // The walk of the converter: from the "+" of the first element, one field
-    // for every "+" (a new element) and every ":" (a further component).
+    // The walk of the converter, from the "+" of the first element.
     const char* p = std::strchr(definition, '+');
     if (p == nullptr) return;
-    ++p;
-    int fieldno = 0, element = 0, component = 0, start = 4;
-    while (*p != '\'' && *p != '\0') {
-        if (*p != '+' && *p != ':') {
-            p = next_mark(p);
-            continue;
-        }
-        if (*p == '+') {
-            ++element;
-            component = 1;
-        } else {
-            ++component;
-        }
-        FieldSpec f = field_spec(p);
+    int fieldno = 0, start = 4;
+    for (FieldWalk w(p + 1); w.next();) {
+        FieldSpec f = field_spec(w.p);
         int width = f.width > 0 ? f.width : 0;
-        append_row(out, release, definition, ++fieldno, element, component, is_numeric(f.type) ? 'N' : 'A', width,
-                   start);
+        append_row(out, release, definition, ++fieldno, w.element, w.component, is_numeric(f.type) ? 'N' : 'A',
+                   width, start);
         start += width;
-        p = f.next;
     }
 }
 
