@@ -149,13 +149,18 @@ inline char zero_suppressed(const char* text, std::size_t count, std::size_t* st
     return 0;
 }
 
-// prt_field, inline in the converter's loop; false when it wrote nothing.
-MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f) {
+// Write one field: trim by type letter, apply -f, add numeric values to the
+// running total (under -num), release data characters that equal a
+// separator. May change the text in place. The text area holds at least
+// eight bytes, and at least 15 readable bytes behind the count. False when
+// it wrote nothing. The settings come by value: the stores into the text
+// would make the compiler load them again from a reference.
+MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f, bool force, bool totals) {
     const Seps& s = f.s;
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
     if (type == 'N') {
-        if (DOCNTNUM) cntnum += value_of(text, count);
+        if (totals) cntnum += value_of(text, count);
         // In place: the suppressed bytes become blanks, the lead byte the last of them.
         char lead = zero_suppressed(text, count, &start);
         std::memset(text, ' ', start);
@@ -170,7 +175,7 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
             cntnum += 1;
         }
     } else if (type == 'n') {
-        if (DOCNTNUM) cntnum += value_of(text, count);
+        if (totals) cntnum += value_of(text, count);
     } else {
         count = without_trailing_spaces(text, count);
         if (count == 0 && force) {
@@ -316,7 +321,7 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 // where it stopped. The output position and the field count are kept in
 // locals and stored at the end (stores into the output buffer would make
 // the compiler reload them for every field).
-const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
+const char* plain_fields(const char* p, const FieldSeps& f, bool totals, int* fieldno_out) {
     const Seps& s = f.s;
     const unsigned char* q = io::FBUF + io::INBUF;
     std::size_t left = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
@@ -347,7 +352,7 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
         }
         bool empty = lead == 0 && start >= end;
         if (!empty && first_special(text, start, end, f) < end) break;
-        if (is_numeric(fs.type) && DOCNTNUM) cntnum += value_of(text, width);
+        if (is_numeric(fs.type) && totals) cntnum += value_of(text, width);
         if (*p == '+') {
             cs = 0;
             ++es;
@@ -405,9 +410,8 @@ bool short_line_end(char** text, std::size_t* count, bool eol) {
 
 }  // namespace
 
-void prt_field(char* text, char type, std::size_t count, const Seps& s) { put_field(text, type, count, FieldSeps(s)); }
-
-int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
+int to_compr(const char* definition, const Seps& s, const Settings& set) {
+    const bool force = set.force, totals = set.totals;
     bool num = false;
     int fieldno = 0;
     bool count_segment = std::strncmp(definition, "CNT", 3) == 0;
@@ -421,14 +425,14 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     // Empty fields at the end of the line may be skipped unless -f writes
     // them, the header hook or the total needs them, or the writer holds more
     // than separators.
-    const bool may_skip = !force && !directory::inUNH && !(count_segment && DOCNTNUM) && detail::simple;
+    const bool may_skip = !force && !directory::inUNH && !(count_segment && totals) && detail::simple;
     const unsigned char* ahead = nullptr;
     // A line feed inside the fields ends the segment: the fields after it are
     // blanks, and the line feed is the byte handed back.
     bool line_ended = false;
 
     const char* p = definition + 4;
-    if (may_skip && detail::L == 0) p = plain_fields(p, seps, &fieldno);
+    if (may_skip && detail::L == 0) p = plain_fields(p, seps, totals, &fieldno);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
@@ -463,17 +467,17 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         if (num) {
             char total[TOTAL_TEXT] = {};
             prtCntNum(total);
-            put_field(total, f.type, std::strlen(total), seps);
+            put_field(total, f.type, std::strlen(total), seps, force, totals);
             num = false;
         } else {
-            wrote = put_field(text, f.type, count, seps);
+            wrote = put_field(text, f.type, count, seps, force, totals);
         }
         if (dropped > 0)
-            say("Warning: %d byte%s of data left out at line %d (no way to write %s at this level)\n", dropped,
+            warn("Warning: %d byte%s of data left out at line %d (no way to write %s at this level)\n", dropped,
                 dropped == 1 ? "" : "s", line, s.rc == 0 ? "separators or NUL" : "NUL");
         ++fieldno;
         if (directory::inUNH && (fieldno == 3 || fieldno == 4)) directory::header_field(fieldno, text, count);
-        if (count_segment && DOCNTNUM && count >= 3 && std::strncmp(text, "NUM", 3) == 0) num = true;
+        if (count_segment && totals && count >= 3 && std::strncmp(text, "NUM", 3) == 0) num = true;
         p = f.next;
         if (!wrote && may_skip && !at_end && !line_ended && (*p == '+' || *p == ':')) {
             int skipped = skip_empty_tail(p, &ahead);
@@ -484,8 +488,8 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
         }
     }
     cprintf_char(s, static_cast<char>(s.st));
-    if (at) cprintf_char(s, '@');
-    if (cr) cprintf_char(s, '\r');
+    if (set.at) cprintf_char(s, '@');
+    if (set.cr) cprintf_char(s, '\r');
     cprintf_char(s, '\n');
     return line_ended ? '\n' : io::FGETC();
 }

@@ -16,7 +16,6 @@
 namespace morvad::convert {
 
 char field[FIELDSIZE + FIELD_SPARE];
-int cu_fieldno;
 
 namespace {
 
@@ -92,12 +91,15 @@ inline void stop_bytes(const Seps& s) {
 struct Walk {
     Seps s;
     int c;        // the current byte
-    int fieldno;  // fields written so far (cu_fieldno)
+    int fieldno;  // fields written so far
     int elements; // elements of the input taken so far
     int last_element;  // the field in which the last of them was taken (-1: none)
     bool plain;   // absent fields are blanks and nothing else
     bool header;  // a tracked message header: fields 3 and 4 go to the hook
     bool totals;  // a count segment under -num
+    bool sum;     // -num: numeric values go into the total
+    bool force;   // -f: empty fields get a small value
+    char zero;    // the fill of empty numeric fields: ' ', or '0' under -0
     StopVecs v;  // the stop bytes (a copy of stops.v, kept in registers)
 };
 
@@ -255,7 +257,7 @@ Count count_text(std::size_t n) {
 MORVAD_NOINLINE void value_too_long(int fieldno, std::size_t n, std::size_t w) {
     if (n <= w) return;
     Position at = position_of(seg_definition + 4, fieldno);
-    say("Warning: value too long in segment '%.3s' at line %d (element %d, component %d: %s characters, width %s)\n",
+    warn("Warning: value too long in segment '%.3s' at line %d (element %d, component %d: %s characters, width %s)\n",
         seg_definition, seg_line, at.element, at.component, count_text(n).text, count_text(w).text);
 }
 
@@ -273,7 +275,7 @@ MORVAD_INLINE double number(const Value& v) {
 }
 
 // A field without text: absent (text null) or empty.
-MORVAD_NOINLINE void put_blank(char type, int width, const char* text) {
+MORVAD_NOINLINE void put_blank(bool force, char zero, char type, int width, const char* text) {
     std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
     if (!is_numeric(type)) {
         if (force) {
@@ -284,10 +286,10 @@ MORVAD_NOINLINE void put_blank(char type, int width, const char* text) {
             cput_fill(' ', w);
         }
     } else if (force) {
-        cput_fill(text != nullptr ? UNCOMPRESSED_ZERO : '0', less_one(width));
+        cput_fill(text != nullptr ? zero : '0', less_one(width));
         CPUT('1');
     } else {
-        cput_fill(UNCOMPRESSED_ZERO, w);
+        cput_fill(zero, w);
     }
 }
 
@@ -331,30 +333,31 @@ MORVAD_INLINE unsigned char* shape_text(unsigned char* o, char type, std::size_t
     return o + fill + n;
 }
 
-// A field of n bytes of text (the empty fill without -f when n is 0) as a
-// field of width w, written at o as shape_text does; returns its end.
-MORVAD_INLINE unsigned char* shape_field(unsigned char* o, char type, std::size_t w, const char* text, std::size_t n) {
+// A field of n bytes of text (the empty fill `zero` or ' ' without -f when n
+// is 0) as a field of width w, written at o as shape_text does; returns its end.
+MORVAD_INLINE unsigned char* shape_field(unsigned char* o, char zero, char type, std::size_t w, const char* text,
+                                         std::size_t n) {
     if (n > 0) return shape_text(o, type, w, text, n);
-    io::fill_steps(o, is_numeric(type) ? UNCOMPRESSED_ZERO : ' ', w);
+    io::fill_steps(o, is_numeric(type) ? zero : ' ', w);
     return o + w;
 }
 
 // Write one field of width w. The common cases go straight into the output
 // buffer in whole 16-byte steps (CBUF has spare bytes behind its end).
-MORVAD_INLINE void put_field(char type, int width, const Value& v) {
+MORVAD_INLINE void put_field(const Walk& k, char type, int width, const Value& v) {
     std::size_t n = v.n;
     std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
     std::size_t len = n > w ? n : w;
     bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE - 1;
-    if (n == 0 && (force || !room)) {
-        put_blank(type, width, v.text);
+    if (n == 0 && (k.force || !room)) {
+        put_blank(k.force, k.zero, type, width, v.text);
         return;
     }
     if (!room) {
         put_text(type, width, v.text, n);
         return;
     }
-    io::CLEN = static_cast<int>(shape_field(io::CBUF + io::CLEN, type, w, v.text, n) - io::CBUF);
+    io::CLEN = static_cast<int>(shape_field(io::CBUF + io::CLEN, k.zero, type, w, v.text, n) - io::CBUF);
 }
 
 // A field's width, negative ones taken as none.
@@ -378,7 +381,6 @@ MORVAD_INLINE std::size_t absent_width(const char*& p, int& fieldno, bool compon
 // left in the definition. Returns where the walk stopped.
 MORVAD_INLINE const char* blank_fields(Walk& k, const char* p, bool components_only) {
     std::size_t blanks = absent_width(p, k.fieldno, components_only);
-    cu_fieldno = k.fieldno;
     cput_fill(' ', blanks);
     return p;
 }
@@ -394,20 +396,20 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
         prtCntNum(field);
         Value t{field, std::strlen(field)};
         spilled = false;
-        put_field(f.type, f.width, t);
+        put_field(k, f.type, f.width, t);
         check_width(k.fieldno, t, f.width);
         cntnum += value_of_terminated(field, t.n);
     } else {
-        put_field(f.type, f.width, v);
+        put_field(k, f.type, f.width, v);
         check_width(k.fieldno, v, f.width);
-        if (DOCNTNUM && is_numeric(f.type)) {  // the total is only read under -num
+        if (k.sum && is_numeric(f.type)) {  // the total is only read under -num
             if (v.n > 0)
                 cntnum += number(v);
-            else if (force)
+            else if (k.force)
                 cntnum += 1;
         }
     }
-    cu_fieldno = ++k.fieldno;
+    ++k.fieldno;
     if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
 }
 
@@ -468,15 +470,15 @@ struct GeneralSteps {
             k.last_element = k.fieldno;
             v = gather(k, true, k.header);
         }
-        put_field(f.type, f.width, v);
+        put_field(k, f.type, f.width, v);
         check_width(k.fieldno, v, f.width);
-        if (DOCNTNUM && is_numeric(f.type)) {
+        if (k.sum && is_numeric(f.type)) {
             if (v.n > 0)
                 cntnum += number(v);
-            else if (v.text == nullptr && force)
+            else if (v.text == nullptr && k.force)
                 cntnum += 1;
         }
-        cu_fieldno = ++k.fieldno;
+        ++k.fieldno;
     }
 
     MORVAD_INLINE void component(const FieldSpec& f) { convert::component(k, f); }
@@ -611,11 +613,11 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
         } else
 #endif
         if (len <= 1024 && u.out + len <= io::CBUF + OUT_LAST) {
-            u.out = shape_field(u.out, type, w, text, n);
+            u.out = shape_field(u.out, k.zero, type, w, text, n);
         } else {
             io::CLEN = static_cast<int>(u.out - io::CBUF);
             spilled = false;
-            put_field(type, width, Value{text, n});
+            put_field(k, type, width, Value{text, n});
             u.out = io::CBUF + io::CLEN;
         }
         u.c = *q;
@@ -628,7 +630,7 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
     spilled = false;
     Value v = gather_bytes(k.s, true);
     u.c = slow_c;
-    put_field(type, width, v);
+    put_field(k, type, width, v);
     check_width(fieldno, v, width);
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
@@ -690,7 +692,7 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
     io::INBUF = static_cast<int>(u.in - io::FBUF);
     io::CLEN = static_cast<int>(u.out - io::CBUF);
     k.c = u.c;
-    k.fieldno = cu_fieldno = steps.fieldno;
+    k.fieldno = steps.fieldno;
     k.elements = steps.elements;
     k.last_element = steps.last_element;
 }
@@ -729,22 +731,21 @@ MORVAD_NOINLINE void beyond_definition(const Seps& s, int c, int elements, int l
         for (int i = 0; w.next(); ++i)
             if (w.component > 1 && i > last_element) ++at.component;
     }
-    say("Warning: segment '%.3s' at line %d has more data than its definition (from element %d, component %d on, "
+    warn("Warning: segment '%.3s' at line %d has more data than its definition (from element %d, component %d on, "
         "not converted)\n",
         seg_definition, seg_line, at.element, at.component);
 }
 
 }  // namespace
 
-int read_tag(const char* definition, const Seps& seps, const LineFlags& flags) {
+int read_tag(const char* definition, const Seps& seps, const Settings& settings) {
     if (std::strncmp(definition, "UNH", 3) == 0) cntnum = 0;
     INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
-    if (flags.direction) return to_compr(definition, seps, flags.at, flags.cr);
-    return read_tag_cu(definition, seps, flags.at, flags.cr);
+    if (settings.direction) return to_compr(definition, seps, settings);
+    return read_tag_cu(definition, seps, settings);
 }
 
-int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
-    cu_fieldno = 0;
+int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
     stop_bytes(seps);  // ready for gather
     seg_definition = definition;
     seg_line = io::LINENO;
@@ -754,14 +755,17 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     k.elements = 0;
     k.last_element = -1;
     k.header = directory::inUNH != 0;
-    k.totals = DOCNTNUM && INCNTNUM;
-    k.plain = !force && UNCOMPRESSED_ZERO == ' ' && !k.totals && !k.header;
+    k.sum = settings.totals;
+    k.force = settings.force;
+    k.zero = settings.zero;
+    k.totals = k.sum && INCNTNUM;
+    k.plain = !k.force && k.zero == ' ' && !k.totals && !k.header;
     cput_block(definition, 3);
     k.c = next_data(seps);
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
-    if (k.plain && !DOCNTNUM) {
+    if (k.plain && !k.sum) {
         walk_plain(k, p);
     } else {
         k.v = stops.v;
@@ -770,8 +774,8 @@ int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr) {
     }
     if (k.c != seps.st) beyond_definition(seps, k.c, k.elements, k.last_element);
     int result = io::FGETC();
-    if (at) CPUT('@');
-    if (cr) CPUT('\r');
+    if (settings.at) CPUT('@');
+    if (settings.cr) CPUT('\r');
     CPUT('\n');
     return result;
 }

@@ -6,13 +6,11 @@
 
 namespace morvad::convert {
 
-extern int cu_fieldno;  // fields of the current segment written so far
-
 // Convert one segment whose tag was just read, in the run's direction; returns
 // the byte that follows the segment in the input.
-int read_tag(const char* definition, const Seps& seps, const LineFlags& flags);
+int read_tag(const char* definition, const Seps& seps, const Settings& settings);
 
 // The compressed-to-uncompressed direction of read_tag.
-int read_tag_cu(const char* definition, const Seps& seps, bool at, bool cr);
+int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings);
 
 }  // namespace morvad::convert

@@ -1,6 +1,5 @@
 #include "convert/writer.hpp"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -20,7 +19,6 @@ using detail::L;
 
 namespace {
 
-char tmp_buf[16386];
 int BEGINALFA;
 
 enum Kind { DATA, ES, CS, ST };
@@ -166,20 +164,6 @@ void cprintf_piece(const Seps& s, const char* piece, std::size_t n) {
     buffer[L] = '\0';
     settle(s);
     note_simple(s);
-}
-
-void cprintf(const Seps& s, const char* fmt, ...) {
-    if (fmt == nullptr) {
-        cprintf_flush(s);
-        return;
-    }
-    std::va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(tmp_buf, sizeof tmp_buf, fmt, ap);
-    va_end(ap);
-    if (n < 0) n = 0;
-    if (n >= static_cast<int>(sizeof tmp_buf)) n = sizeof tmp_buf - 1;
-    cprintf_piece(s, tmp_buf, static_cast<std::size_t>(n));
 }
 
 void cprintf_flush(const Seps& s) {

@@ -15,12 +15,6 @@ extern int MAXL_CPRINTF;  // largest pending length reached in the run
 
 void reset_writer();
 
-// printf-style piece; a null format flushes everything still held.
-#if defined(__GNUC__)
-__attribute__((format(printf, 2, 3)))
-#endif
-void cprintf(const Seps& s, const char* fmt, ...);
-
 // One piece (up to its first NUL byte, at most n bytes).
 void cprintf_piece(const Seps& s, const char* piece, std::size_t n);
 

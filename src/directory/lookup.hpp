@@ -5,7 +5,6 @@
 
 #include "directory/tables.hpp"
 #include "directory/user_definitions.hpp"
-#include "io/settings.hpp"
 
 namespace morvad::directory {
 
@@ -65,15 +64,16 @@ inline bool tag_window(const char* window) {
 const char* lookup_rest(const char* window, int index);
 
 // The lookup while -T files are in use: their definitions first (a service
-// string advice excepted), then as lookup_tables.
-const char* lookup_user_first(const char* window, int index);
+// string advice excepted), then as lookup_tables. `interactive` (-I) asks the
+// interactive sections and tables first.
+const char* lookup_user_first(const char* window, int index, bool interactive);
 
 // The tables of the release in force, then lookup_rest.
-inline const char* lookup_tables(const char* window, int index) {
+inline const char* lookup_tables(const char* window, int index, bool interactive) {
     const TablesInForce& f = tables_in_force;
     if (f.release != nullptr) {
         int slot = tag_slots.slot[index];
-        if (INTERACTIVE && f.interactive != nullptr)
+        if (interactive && f.interactive != nullptr)
             if (const char* def = definitions[f.interactive->definition[slot]]) return def;
         if (const char* def = definitions[f.release->definition[slot]]) return def;
     }
@@ -84,12 +84,13 @@ inline const char* lookup_tables(const char* window, int index) {
 // the segment with, or nullptr for a tag no table holds. Says the not-found
 // warnings and the unknown-tag message. For a message header it begins the
 // header's tracking (begin_message_header), which the converter continues.
-inline const char* lookup_tag(const char* window) {
+// `interactive` (-I) asks the interactive sections and tables first.
+inline const char* lookup_tag(const char* window, bool interactive) {
     if (!tag_window(window)) return nullptr;
     auto up = [](char c) { return static_cast<unsigned char>(c) & 0xDF; };
     int index = tag_index(up(window[0]), up(window[1]), up(window[2]));
-    if (user_in_force.slot != nullptr) return lookup_user_first(window, index);
-    return lookup_tables(window, index);
+    if (user_in_force.slot != nullptr) return lookup_user_first(window, index, interactive);
+    return lookup_tables(window, index, interactive);
 }
 
 }  // namespace morvad::directory

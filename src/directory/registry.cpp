@@ -9,7 +9,6 @@
 #include "directory/lookup.hpp"
 #include "directory/registry_data.hpp"
 #include "io/messages.hpp"
-#include "io/settings.hpp"
 
 namespace morvad::directory {
 
@@ -21,11 +20,14 @@ int DIRECNO;
 
 namespace {
 
+// Whether this run knows the releases after D.99A (-X), as reset was told.
+bool later_known = false;
+
 // The registry names and release codes known in this run: the later releases
 // only under -X. The directory code follows the order of distinct release
 // codes (93A serves D.93A and S.93A).
-int known_names() { return LATER_RELEASES ? static_cast<int>(std::size(registry_names)) : EARLY_NAMES; }
-int known_codes() { return LATER_RELEASES ? RELEASE_CODES : EARLY_CODES; }
+int known_names() { return later_known ? static_cast<int>(std::size(registry_names)) : EARLY_NAMES; }
+int known_codes() { return later_known ? RELEASE_CODES : EARLY_CODES; }
 
 // The registry entry of a release name (blanks trimmed, upper case) known in
 // this run, or nullptr.
@@ -44,7 +46,8 @@ int code_number(const char* code) {
 
 }  // namespace
 
-void reset() {
+void reset(bool later_releases) {
+    later_known = later_releases;
     DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
     DIRECNO = 0;
     select_tables();
@@ -98,7 +101,7 @@ int findTheDIREC(const char* name) {
 void findDirec(const char* code) {
     DIRECNO = code_number(code);
     select_tables();
-    if (DIRECNO == 0) say("Warning: I don't know of directory '%s'\n", code);
+    if (DIRECNO == 0) warn("Warning: I don't know of directory '%s'\n", code);
 }
 
 void dirinfo(std::FILE* prompt) {

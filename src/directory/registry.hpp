@@ -14,10 +14,12 @@ extern char MSTYPEVER[TEXTLEN];      // message version in force; "S" selects S.
 extern char PREVMSTYPEVER[TEXTLEN];  // message version before the current message header
 extern int DIRECNO;                    // directory code 1 up (registry order), 0 for none
 
-void reset();
+// No release in force; the releases after D.99A known only with
+// `later_releases` (-X) until the next reset.
+void reset(bool later_releases = false);
 
 // Select a release by the name given with -D; 1 when supported, else 0. The
-// releases after D.99A are known only under -X (LATER_RELEASES).
+// releases after D.99A are known only under -X (see reset).
 int findTheDIREC(const char* name);
 
 // The directory code of a release name as -D takes it (blanks trimmed, upper

@@ -20,30 +20,6 @@ namespace morvad {
 
 namespace {
 
-constexpr const char OTHER_USES[] =
-    "  more options\n"
-    "      -X    - also know the releases after D.99A\n"
-    "      -T <file>\n"
-    "            - read segment definitions from file, asked before the\n"
-    "              built-in tables; may be given more than once, the\n"
-    "              last file given wins\n"
-    "\n"
-    "  unattended runs\n"
-    "      -q        - quiet: no run summary, no \"New ... detected\" lines and\n"
-    "                  no unknown-tag message for a UNA; warnings and errors stay\n"
-    "      -strict   - exit with status 2 when a warning or an unknown-tag\n"
-    "                  message was written about the input (1 still wins)\n"
-    "\n"
-    "  other uses\n"
-    "      -layout <d> [<tag> ...]\n"
-    "            - write the columns of the uncompressed form of directory d\n"
-    "              (or \"default\") as CSV, for every tag of d or the tags\n"
-    "              given; reads no input\n"
-    "      -c <tag>  - print the tag index of tag\n"
-    "      --help    - this text\n"
-    "      --version - the version and the build stamp\n"
-    "\n";
-
 // The answer on standard output: 0, or 1 with a message when it cannot be
 // written.
 int answer(const Environment& env, const std::string& text) {
@@ -61,10 +37,11 @@ int answer(const Environment& env, const std::string& text) {
 
 }  // namespace
 
-bool help_or_version(int argc, const char* const* argv, const Environment& env, const char* usage, int& status) {
+bool help_or_version(int argc, const char* const* argv, const Environment& env, const std::string& help,
+                     int& status) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0) {
-            status = answer(env, std::string(usage) + OTHER_USES + directory::supported_directories());
+            status = answer(env, help + directory::supported_directories());
             return true;
         }
         if (std::strcmp(argv[i], "--version") == 0) {

@@ -2,15 +2,17 @@
 // --help, --version, -c and -layout.
 #pragma once
 
-#include "driver/run.hpp"
+#include <string>
+
+#include "driver/environment.hpp"
 
 namespace morvad {
 
 // When --help or --version is among the arguments (the first of them wins),
-// writes the help text (the usage text `usage`, the other uses, the supported
-// directories) or the version line to standard output, sets `status` and
-// returns true.
-bool help_or_version(int argc, const char* const* argv, const Environment& env, const char* usage, int& status);
+// writes the help text (`help`, then the supported directories) or the
+// version line to standard output, sets `status` and returns true.
+bool help_or_version(int argc, const char* const* argv, const Environment& env, const std::string& help,
+                     int& status);
 
 // -c: the tag (at least three bytes) and its tag index, "TAG=index".
 int tag_index_command(const char* tag, const Environment& env);

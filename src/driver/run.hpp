@@ -1,24 +1,9 @@
 // One whole invocation of the program: arguments in, status out.
 #pragma once
 
-#include <cstdio>
-#include <string>
+#include "driver/environment.hpp"
 
 namespace morvad {
-
-// Where an invocation's standard streams are. The program uses the process's
-// own; tests and fuzzers hand in memory instead.
-struct Environment {
-    // Standard input: a file descriptor, or bytes in memory when mem is set.
-    int stdin_fd = 0;
-    const std::string* stdin_mem = nullptr;
-    // Standard output: a stream, or a string when mem is set.
-    std::FILE* stdout_file = stdout;
-    std::string* stdout_mem = nullptr;
-    // Standard error, and the stream the Enter prompts read from.
-    std::FILE* err = stderr;
-    std::FILE* prompt = stdin;
-};
 
 // Run one invocation: every piece of global state is reset first, so any
 // number of invocations can run in one process. Returns the exit status.

@@ -15,15 +15,15 @@ namespace {
 // the byte after it back into the window (window = 0, 0, byte). With `una`
 // (-au), a service string advice that changes the separators is consumed
 // whole (window = 0, 0, 0).
-inline void take_window(char* window, Seps& seps, const LineFlags& flags, bool una) {
+inline void take_window(char* window, Seps& seps, const Settings& settings, bool una) {
     if (!directory::tag_window(window)) return;
-    const char* definition = directory::lookup_tag(window);
+    const char* definition = directory::lookup_tag(window, settings.interactive);
     if (definition == nullptr) {
         if (una && window[0] == 'U' && window[1] == 'N' && window[2] == 'A' && service_advice(seps))
             window[0] = window[1] = window[2] = 0;
         return;
     }
-    int c = convert::read_tag(definition, seps, flags);
+    int c = convert::read_tag(definition, seps, settings);
     directory::end_message_header();
     window[0] = 0;
     window[1] = 0;
@@ -35,14 +35,14 @@ inline void take_window(char* window, Seps& seps, const LineFlags& flags, bool u
 // The two older bytes of the window live in locals and the window is built
 // afresh for each byte: shifting it in place made every byte wait for the
 // store of the one before (a wider load over a narrower store).
-void scan(const Seps& run_seps, const LineFlags& flags) {
+void scan(const Seps& run_seps, const Settings& settings) {
     using directory::tag_letter;
     // Under -au a service string advice may change the separators.
     Seps seps = run_seps;
-    const bool una = !flags.direction && same_seps(run_seps, LEVEL_A);
+    const bool una = !settings.direction && same_seps(run_seps, LEVEL_A);
     // Under -au and -bu line breaks are transport: the window is formed from
     // the other bytes, so a tag cut by a line break is still found.
-    const bool skip_breaks = !flags.direction;
+    const bool skip_breaks = !settings.direction;
     char w0 = 0, w1 = 0;
     for (;;) {
         char c;
@@ -69,11 +69,11 @@ void scan(const Seps& run_seps, const LineFlags& flags) {
             }
         }
         char window[4] = {w0, w1, c, 0};
-        take_window(window, seps, flags, una);
+        take_window(window, seps, settings, una);
         w0 = window[1];
         w1 = window[2];
     }
-    if (flags.direction) convert::cprintf_flush(seps);
+    if (settings.direction) convert::cprintf_flush(seps);
 }
 
 }  // namespace morvad

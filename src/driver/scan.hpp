@@ -9,6 +9,6 @@ namespace morvad {
 
 // Read the whole input, converting segment after segment, and write the
 // writer's pending text at the end (-ua/-ub).
-void scan(const Seps& seps, const LineFlags& flags);
+void scan(const Seps& seps, const Settings& settings);
 
 }  // namespace morvad

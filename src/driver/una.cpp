@@ -38,7 +38,7 @@ Shown shown(unsigned char c) {
 bool service_advice(Seps& seps) {
     int line = io::LINENO;
     if (io::peek_bytes(ADVICE_LENGTH) < ADVICE_LENGTH) {
-        say("Warning: service string advice UNA at line %d not used (the input ends inside it)\n", line);
+        warn("Warning: service string advice UNA at line %d not used (the input ends inside it)\n", line);
         return false;
     }
     const unsigned char* b = io::FBUF + io::INBUF;
@@ -46,7 +46,7 @@ bool service_advice(Seps& seps) {
     bool separators = usable(cs) && usable(es) && usable(st) && cs != es && cs != st && es != st;
     bool release = rc == ' ' || (rc != 0 && rc != cs && rc != es && rc != st);
     if (!separators || !release) {
-        say("Warning: service string advice UNA at line %d not used (unusable separators)\n", line);
+        warn("Warning: service string advice UNA at line %d not used (unusable separators)\n", line);
         return false;
     }
     Seps declared{es, cs, st, static_cast<unsigned char>(rc == ' ' ? 0 : rc)};

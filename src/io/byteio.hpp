@@ -17,13 +17,11 @@
 #include <emmintrin.h>
 #endif
 
+#include "io/buffer_size.hpp"
+
 namespace morvad::io {
 
-inline constexpr int BUFSIZE = 16384;
 inline constexpr int EOF_VALUE = 26;
-// Both buffers have this many spare bytes behind them, so that a block copy
-// may read (FBUF) or write (CBUF) past its end in whole 16-byte steps.
-inline constexpr int SLACK = 64;
 
 // Input state. FBUF is one of the input queue's buffers (BUFSIZE + SLACK
 // bytes); it changes only in a refill.

@@ -1,10 +1,7 @@
 #include "io/messages.hpp"
 
 #include <cstdarg>
-#include <cstring>
 
-#include "io/byteio.hpp"
-#include "io/settings.hpp"
 
 namespace morvad {
 
@@ -12,38 +9,48 @@ std::FILE* ERR = stderr;
 
 namespace {
 int FINDINGS = 0;
-constexpr char WARNING[] = "Warning:";
+bool QUIET = false;
+
+// error: say(); finding: warn(), counted; information: inform(), not under -q.
+enum class MessageKind { error, finding, information };
+
+void write(MessageKind kind, const char* fmt, std::va_list ap) {
+    if (kind == MessageKind::information && QUIET) return;
+    if (kind == MessageKind::finding) ++FINDINGS;
+    std::vfprintf(ERR, fmt, ap);
+}
 }  // namespace
 
 void say(const char* fmt, ...) {
-    if (std::strncmp(fmt, WARNING, sizeof WARNING - 1) == 0) ++FINDINGS;
     std::va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(ERR, fmt, ap);
+    write(MessageKind::error, fmt, ap);
+    va_end(ap);
+}
+
+void warn(const char* fmt, ...) {
+    std::va_list ap;
+    va_start(ap, fmt);
+    write(MessageKind::finding, fmt, ap);
     va_end(ap);
 }
 
 void inform(const char* fmt, ...) {
-    if (QUIET) return;
     std::va_list ap;
     va_start(ap, fmt);
-    std::vfprintf(ERR, fmt, ap);
+    write(MessageKind::information, fmt, ap);
     va_end(ap);
 }
 
-void note_finding() { ++FINDINGS; }
-
 int findings() { return FINDINGS; }
 
-void reset_messages(std::FILE* err) {
+void reset_messages(std::FILE* err, bool quiet) {
     ERR = err;
     FINDINGS = 0;
+    QUIET = quiet;
 }
 
 void end_run(int status) {
-    // Output converted so far still reaches the output; a failing write on
-    // the way reports itself and ends the run with status 1 instead.
-    if (!io::SINK.failed) io::finish_output();
     std::fflush(ERR);
     throw RunEnd{status};
 }

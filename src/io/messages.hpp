@@ -8,35 +8,42 @@ namespace morvad {
 // Where messages go: standard error, or a capture stream in tests.
 extern std::FILE* ERR;
 
-// printf-style message on ERR. A message whose format begins with
-// "Warning:" is a finding about the input.
+// Three kinds of message on ERR; whether one counts for -strict or is kept
+// back by -q follows from the function that writes it, never from its text.
+
+// printf-style message on ERR: an error, a prompt, a note that -q keeps.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void say(const char* fmt, ...);
 
-// An information line: as say(), but not written under -q (QUIET).
+// A finding about the input: as say(), and counted for -strict.
+#if defined(__GNUC__)
+__attribute__((format(printf, 1, 2)))
+#endif
+void warn(const char* fmt, ...);
+
+// An information line: as say(), but not written under -q.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))
 #endif
 void inform(const char* fmt, ...);
 
-// Counts a finding about the input that is said without "Warning:".
-void note_finding();
-
 // The findings of this invocation so far (under -strict they make status 2).
 int findings();
 
-// A new invocation: messages go to `err`, no findings yet.
-void reset_messages(std::FILE* err);
+// A new invocation: messages go to `err`, no findings yet; `quiet` (-q)
+// keeps information lines back.
+void reset_messages(std::FILE* err, bool quiet = false);
 
 // Thrown by end_run and caught only by run(): unwinds one invocation.
 struct RunEnd {
     int status;
 };
 
-// End the run with the given status: pending output is written first, then
-// the invocation returns that status.
+// End the run with the given status: run() writes the output converted so
+// far (a failing write on the way reports itself and makes the status 1),
+// then the invocation returns that status.
 [[noreturn]] void end_run(int status);
 
 // A fatal condition: the message (printf-style), then status 1.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "io/byteio.hpp"
+#include "io/buffer_size.hpp"
 #include "io/platform.hpp"
 
 #if MORVAD_THREADS

@@ -31,25 +31,20 @@ inline bool skipped_break(const Seps& s, int c) {
 inline constexpr Seps LEVEL_A{'+', ':', '\'', '?'};
 inline constexpr Seps LEVEL_B{0x1D, 0x1F, 0x1C, 0};
 
-// Flags handed down with every segment: direction (set for -ua/-ub), the
-// at-sign line end (-@) and the carriage-return line end (-M).
-struct LineFlags {
-    bool direction = false;
-    bool at = false;
-    bool cr = false;
+// The settings of a run, fixed once the command line is read and handed
+// down to the scanning loop, the lookup, the converters and the messages.
+struct Settings {
+    bool direction = false;        // -ua, -ub: uncompressed to compressed
+    bool at = false;               // -@: '@' at the end of a segment line
+    bool cr = false;               // -M: a carriage return before the line feed
+    bool force = false;            // -f: fill empty fields with a small value
+    char zero = ' ';               // -0: '0' fills empty numeric fields
+    bool totals = false;           // -num: fill the count segment with the total
+    bool remove_comments = false;  // -R: -ab/-ba leave out comment lines
+    bool interactive = false;      // -I: interactive tables asked first
+    bool later_releases = false;   // -X: the releases after D.99A are known
+    bool quiet = false;            // -q: no information lines
+    bool strict = false;           // -strict: findings about the input make status 2
 };
-
-// Global options.
-extern int force;              // -f: fill empty fields with a small value
-extern char UNCOMPRESSED_ZERO; // ' ', or '0' with -0
-extern int DOCNTNUM;           // -num
-extern int REMOVE_COMMENTS;    // -R
-extern int INTERACTIVE;        // -I
-extern int LATER_RELEASES;     // -X: the releases after D.99A are known
-extern int QUIET;              // -q: no information lines
-extern int STRICT;             // -strict: findings about the input make status 2
-
-// Every option off, as before the command line is read.
-void reset_settings();
 
 }  // namespace morvad

@@ -38,6 +38,7 @@ struct Direction {
     const char* pattern;
     bool plus_is_es;      // the pattern's "+" also matches this element separator
     unsigned char es_b;
+    bool remove_comments;  // -R: comment lines and empty lines are dropped
     unsigned char from[3], to[3];
     unsigned char stop[6];  // unused places repeat stop[0]
     int nstop;              // the places in use
@@ -49,13 +50,14 @@ struct Direction {
     __m128i vstop[6], vfrom[3], vdelta[3];
 #endif
 
-    Direction(const char* pat, bool plus, unsigned char es, const unsigned char (&f)[3],
+    Direction(const char* pat, bool plus, unsigned char es, bool remove, const unsigned char (&f)[3],
               const unsigned char (&t)[3], const unsigned char* stops, int nstops)
-        : pattern(pat), plus_is_es(plus), es_b(es), from{f[0], f[1], f[2]}, to{t[0], t[1], t[2]} {
+        : pattern(pat), plus_is_es(plus), es_b(es), remove_comments(remove), from{f[0], f[1], f[2]},
+          to{t[0], t[1], t[2]} {
         int n = 0;
         for (int i = 0; i < nstops; ++i) stop[n++] = stops[i];
         stop[n++] = 'U';
-        if (REMOVE_COMMENTS) stop[n++] = '\n';
+        if (remove_comments) stop[n++] = '\n';
         nstop = n;
         while (n < 6) stop[n++] = stop[0];
         for (int c = 0; c < 256; ++c) {
@@ -326,7 +328,7 @@ std::size_t map_run(const Direction& d, Emit& emit) {
 template <class Emit>
 void transliterate(const Direction& d, Emit emit) {
     int c = FGETC();
-    if (REMOVE_COMMENTS) {
+    if (d.remove_comments) {
         while (c == ';' && !FEOF()) {
             skip_line();
             c = FGETC();
@@ -335,7 +337,7 @@ void transliterate(const Direction& d, Emit emit) {
     int match = 0;
     for (;;) {
         if (FEOF()) return;
-        if (REMOVE_COMMENTS) {
+        if (d.remove_comments) {
             if (c == '\n') {
                 CPUT('\n');
                 do {
@@ -364,8 +366,8 @@ void transliterate(const Direction& d, Emit emit) {
 
 }  // namespace
 
-void AB(const Seps& a, const Seps& b) {
-    const Direction d("UNB+UNOA", false, b.es, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
+void AB(const Seps& a, const Seps& b, bool remove_comments) {
+    const Direction d("UNB+UNOA", false, b.es, remove_comments, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
     transliterate(d, [&](int c, bool header) {
         if (header) {
             CPUT('B');
@@ -391,9 +393,9 @@ void AB(const Seps& a, const Seps& b) {
     });
 }
 
-void BA(const Seps& a, const Seps& b) {
+void BA(const Seps& a, const Seps& b, bool remove_comments) {
     const unsigned char level_a[4] = {a.es, a.cs, a.st, a.rc};
-    const Direction d("UNB+UNOB", true, b.es, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
+    const Direction d("UNB+UNOB", true, b.es, remove_comments, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
     transliterate(d, [&](int c, bool header) {
         if (header) {
             CPUT('A');

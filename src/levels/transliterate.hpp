@@ -7,9 +7,10 @@
 
 namespace morvad::levels {
 
-// Level A to level B: a = level A set, b = level B set (its release character unused).
-void AB(const Seps& a, const Seps& b);
+// Level A to level B: a = level A set, b = level B set (its release character
+// unused); `remove_comments` (-R) drops comment lines and empty lines.
+void AB(const Seps& a, const Seps& b, bool remove_comments);
 // Level B to level A.
-void BA(const Seps& a, const Seps& b);
+void BA(const Seps& a, const Seps& b, bool remove_comments);
 
 }  // namespace morvad::levels

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Fails when a file under src/ includes from a layer above its own. The layers,
-# lowest first: io, directory, convert and levels (one layer), driver. Every
-# quoted include names its folder ("io/byteio.hpp").
+# Fails when a file under src/ includes from a layer above its own, or when two
+# modules of one folder include each other (directly or through others of the
+# folder). The layers, lowest first: io, directory, convert and levels (one
+# layer), driver. Every quoted include names its folder ("io/byteio.hpp"). A
+# module is a file name without its extension: a.cpp including b.hpp counts
+# as module a including module b.
 set -u
 src=${1:-$(dirname "$0")/../../src}
 rank() {
@@ -15,6 +18,9 @@ rank() {
 }
 bad=0
 checked=0
+# "folder/module folder/module" for every include between two modules of one folder.
+edges=$(mktemp)
+trap 'rm -f "$edges"' EXIT
 while IFS= read -r file; do
     layer=${file#"$src"/}
     layer=${layer%%/*}
@@ -33,6 +39,12 @@ while IFS= read -r file; do
             echo "$file:$lineno: $layer includes \"$target\" from a layer above it"
             bad=1
         fi
+        from_module=${file#"$src"/}
+        from_module=${from_module%.*}
+        to_module=${target%.*}
+        if [ "${target%%/*}" = "$layer" ] && [ "$to_module" != "$from_module" ]; then
+            echo "$from_module $to_module" >>"$edges"
+        fi
         checked=$((checked + 1))
     done < <(grep -n '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" |
              sed 's/^\([0-9]*\):[^"]*"\([^"]*\)".*/\1:\2/')
@@ -41,5 +53,37 @@ if [ "$checked" -eq 0 ]; then
     echo "no include read under $src"
     exit 1
 fi
-[ "$bad" -eq 0 ] && echo "layers: $checked includes, every one pointing down or sideways"
+# Circles that were there before this check and are being taken apart: said,
+# not refused, until they are gone (then their lines here go too).
+known="
+directory/header and directory/lookup include each other
+directory/lookup and directory/registry include each other
+directory/lookup and directory/tables include each other
+directory/lookup and directory/user_definitions include each other
+modules that include each other in a circle: directory/registry -> directory/lookup -> directory/user_definitions
+modules that include each other in a circle: directory/header -> directory/registry -> directory/lookup
+"
+refuse() {
+    if [[ $known == *$'\n'"$1"$'\n'* ]]; then
+        echo "$1 (known, still to be taken apart)"
+    else
+        echo "$1"
+        bad=1
+    fi
+}
+# Two modules that include each other.
+while read -r a b; do
+    if [ "$a" \< "$b" ] && grep -qx "$b $a" "$edges"; then
+        refuse "$a and $b include each other"
+    fi
+done < <(sort -u "$edges")
+# Longer circles within a folder: tsort names the modules of each one.
+loops=$(sort -u "$edges" | tsort 2>&1 >/dev/null |
+    awk '/input contains a loop/ { if (n > 2) print line; n = 0; line = ""; next }
+         { sub(/^tsort: /, ""); line = line (n ? " -> " : "") $0; ++n }
+         END { if (n > 2) print line }')
+while IFS= read -r loop; do
+    [ -n "$loop" ] && refuse "modules that include each other in a circle: $loop"
+done <<<"$loops"
+[ "$bad" -eq 0 ] && echo "layers: $checked includes, every one pointing down or sideways, no new circle of modules within a folder"
 exit "$bad"

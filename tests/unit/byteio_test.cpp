@@ -135,13 +135,13 @@ TEST(ByteInput, LineNumberAfterTransliteration) {
     const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     std::string out;
     from(text, &out);
-    levels::AB(LEVEL_A, LEVEL_B);
+    levels::AB(LEVEL_A, LEVEL_B, false);
     EXPECT_TRUE(FEOF());
     EXPECT_EQ(LINENO, lines);
     CFLUSH();
     std::string back;
     from(out, &back);
-    levels::BA(LEVEL_A, LEVEL_B);
+    levels::BA(LEVEL_A, LEVEL_B, false);
     EXPECT_EQ(LINENO, lines);
 }
 

@@ -59,8 +59,7 @@ TEST(Registry, LaterReleasesOnRequest) {
         {"D.96A", 1, 1, "96A", 10}, {"S.93A", 1, 1, "93A", 5},  {"01B", 1, 0, "", 0},
     };
     for (const Case& c : cases) {
-        reset();
-        LATER_RELEASES = c.later;
+        reset(c.later != 0);
         EXPECT_EQ(findTheDIREC(c.name), c.result) << c.name << " " << c.later;
         EXPECT_STREQ(DIREC, c.direc) << c.name << " " << c.later;
         EXPECT_EQ(DIRECNO, c.code) << c.name << " " << c.later;
@@ -68,15 +67,15 @@ TEST(Registry, LaterReleasesOnRequest) {
     char* buf = nullptr;
     std::size_t len = 0;
     ERR = open_memstream(&buf, &len);
-    LATER_RELEASES = 0;
+    reset(false);
     findDirec("01B");
     EXPECT_EQ(DIRECNO, 0);
-    LATER_RELEASES = 1;
+    reset(true);
     findDirec("01B");
     EXPECT_EQ(DIRECNO, 21);
     findDirec("99A");
     EXPECT_EQ(DIRECNO, 16);
-    LATER_RELEASES = 0;
+    reset(false);
     std::fclose(ERR);
     ERR = stderr;
     EXPECT_EQ(std::string(buf, len), "Warning: I don't know of directory '01B'\n");

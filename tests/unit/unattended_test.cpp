@@ -15,7 +15,6 @@
 
 #include "harness.hpp"
 #include "io/messages.hpp"
-#include "io/settings.hpp"
 
 namespace morvad::test {
 namespace {
@@ -45,41 +44,40 @@ Result quiet_strict_from(const Result& plain) {
     return r;
 }
 
-TEST(Unattended, FindingsAreWarningsWhateverTheirText) {
+// A message counts by the function that writes it, not by its text.
+TEST(Unattended, FindingsAreCountedByTheirKind) {
     char* buf = nullptr;
     std::size_t len = 0;
     std::FILE* err = open_memstream(&buf, &len);
     ASSERT_NE(err, nullptr);
-    reset_settings();
     reset_messages(err);
     EXPECT_EQ(findings(), 0);
-    say("Warning: value too long in segment %s at line %d\n", "FTX", 3);  // a warning of any text
+    warn("Warning: value too long in segment %s at line %d\n", "FTX", 3);
     EXPECT_EQ(findings(), 1);
-    say("Warnings are counted by their first word only\n");
-    say("warning: in lower case is no warning\n");
-    say("%s", "Warning: as an argument is no warning format\n");
-    EXPECT_EQ(findings(), 1);
-    note_finding();
+    warn("reworded, still a finding\n");
     EXPECT_EQ(findings(), 2);
-    inform("information %d\n", 1);
-    QUIET = 1;
-    inform("information %d\n", 2);
-    say("Warning: written under -q\n");
-    EXPECT_EQ(findings(), 3);
-    reset_messages(err);
+    say("Warning: an error message that begins so is no finding\n");
+    say("%s", "Warning: nor as an argument\n");
+    inform("Warning: nor an information line\n");
+    EXPECT_EQ(findings(), 2);
+    reset_messages(err, true);  // -q
     EXPECT_EQ(findings(), 0);
-    reset_settings();
+    inform("information kept back\n");
+    warn("Warning: written under -q\n");
+    say("error written under -q\n");
+    EXPECT_EQ(findings(), 1);
     reset_messages(stderr);
     std::fclose(err);
     std::string text(buf, len);
     std::free(buf);
     EXPECT_EQ(text,
               "Warning: value too long in segment FTX at line 3\n"
-              "Warnings are counted by their first word only\n"
-              "warning: in lower case is no warning\n"
-              "Warning: as an argument is no warning format\n"
-              "information 1\n"
-              "Warning: written under -q\n");
+              "reworded, still a finding\n"
+              "Warning: an error message that begins so is no finding\n"
+              "Warning: nor as an argument\n"
+              "Warning: nor an information line\n"
+              "Warning: written under -q\n"
+              "error written under -q\n");
 }
 
 TEST(Unattended, NothingOutlivesARun) {

@@ -38,7 +38,7 @@ struct Writer {
     }
     std::string flush() {
         std::size_t before = out.size();
-        cprintf(seps, nullptr);
+        cprintf_flush(seps);
         io::CFLUSH();
         return out.substr(before);
     }
