@@ -320,8 +320,11 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 // release or leave out; the separators still held go to the writer. Returns
 // where it stopped. The output position and the field count are kept in
 // locals and stored at the end (stores into the output buffer would make
-// the compiler reload them for every field).
-const char* plain_fields(const char* p, const FieldSeps& f, bool totals, int* fieldno_out) {
+// the compiler reload them for every field). `totals` (-num): numeric
+// values go into the total; one instance each way keeps the test out of the
+// loop.
+template <bool totals>
+MORVAD_NOINLINE const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     const Seps& s = f.s;
     const unsigned char* q = io::FBUF + io::INBUF;
     std::size_t left = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
@@ -408,10 +411,11 @@ bool short_line_end(char** text, std::size_t* count, bool eol) {
     return true;
 }
 
-}  // namespace
-
-int to_compr(const char* definition, const Seps& s, const Settings& set) {
-    const bool force = set.force, totals = set.totals;
+// to_compr; with `neither` set, -f and -num are off and their tests are
+// left out of the field loop.
+template <bool neither>
+int compress_line(const char* definition, const Seps& s, const Settings& set) {
+    const bool force = !neither && set.force, totals = !neither && set.totals;
     bool num = false;
     int fieldno = 0;
     bool count_segment = std::strncmp(definition, "CNT", 3) == 0;
@@ -432,7 +436,8 @@ int to_compr(const char* definition, const Seps& s, const Settings& set) {
     bool line_ended = false;
 
     const char* p = definition + 4;
-    if (may_skip && detail::L == 0) p = plain_fields(p, seps, totals, &fieldno);
+    if (may_skip && detail::L == 0)
+        p = totals ? plain_fields<true>(p, seps, &fieldno) : plain_fields<false>(p, seps, &fieldno);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
@@ -492,6 +497,13 @@ int to_compr(const char* definition, const Seps& s, const Settings& set) {
     if (set.cr) cprintf_char(s, '\r');
     cprintf_char(s, '\n');
     return line_ended ? '\n' : io::FGETC();
+}
+
+}  // namespace
+
+int to_compr(const char* definition, const Seps& s, const Settings& set) {
+    if (!set.force && !set.totals) return compress_line<true>(definition, s, set);
+    return compress_line<false>(definition, s, set);
 }
 
 }  // namespace morvad::convert
