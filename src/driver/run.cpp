@@ -6,6 +6,7 @@
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
+#include "directory/in_force.hpp"
 #include "directory/registry.hpp"
 #include "directory/user_definitions.hpp"
 #include "driver/answers.hpp"
