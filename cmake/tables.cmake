@@ -27,7 +27,8 @@ endforeach()
 
 set(MORVAD_TABLEGEN "" CACHE FILEPATH "gen_tables built for the build host (cross builds; empty: build it)")
 set(_morvad_tablegen_sources "${_morvad_root}/tools/gen_tables.cpp"
-  "${_morvad_root}/src/directory/definition_file.cpp" "${_morvad_root}/src/directory/definition_file.hpp")
+  "${_morvad_root}/src/directory/definition_file.cpp" "${_morvad_root}/src/directory/definition_file.hpp"
+  "${_morvad_root}/src/directory/release_name.hpp" "${_morvad_root}/src/directory/tag_index.hpp")
 if(MORVAD_TABLEGEN)
   set(_morvad_tablegen "${MORVAD_TABLEGEN}")
   set(_morvad_tablegen_depends "${MORVAD_TABLEGEN}")

@@ -7,9 +7,7 @@
 
 #include "convert/layout.hpp"
 #include "directory/lookup.hpp"
-#include "directory/registry.hpp"
 #include "directory/release.hpp"
-#include "directory/user_definitions.hpp"
 #include "io/messages.hpp"
 
 namespace morvad::convert {
@@ -78,11 +76,7 @@ bool layout_csv(const char* release, int ntags, const char* const* tags, bool la
         return false;
     }
     const char* name = rt.tables[0]->name;
-    directory::UserScopes scopes;
-    char text[directory::TEXTLEN];
-    directory::copy_text(text, release, directory::TEXTLEN - 1);
-    directory::clean_text(text);
-    const directory::UserScopes* user = directory::user_scopes_of(text, scopes) ? &scopes : nullptr;
+    const directory::UserScopes* user = rt.has_user ? &rt.user : nullptr;
     out += LAYOUT_HEADER;
     if (ntags == 0) {
         for (const char* def : own_definitions(rt, user)) layout_rows(out, name, def);

@@ -1,8 +1,9 @@
 #include "directory/definition_file.hpp"
 
-#include <cctype>
 #include <cstdio>
 #include <set>
+
+#include "directory/release_name.hpp"
 
 namespace morvad::directory {
 
@@ -11,16 +12,6 @@ namespace {
 bool upper_letter(char c) { return c >= 'A' && c <= 'Z'; }
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool blank(char c) { return c == ' ' || c == '\t'; }
-
-// Blanks trimmed at both ends, upper case: a release name as -D takes it.
-std::string clean_name(const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && s[a] == ' ') ++a;
-    while (b > a && s[b - 1] == ' ') --b;
-    std::string out = s.substr(a, b - a);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
 
 }  // namespace
 

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "directory/lookup.hpp"
-#include "directory/registry.hpp"
+#include "directory/in_force.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
 
@@ -35,8 +34,7 @@ void header_field(int fieldno, const char* text, std::size_t n) {
     if (!inUNH || (fieldno != 3 && fieldno != 4)) return;
     // Longer texts than 24 bytes are cut there; no release or version is that long.
     char* dst = fieldno == 3 ? MSTYPEVER : DIREC;
-    copy_text(dst, text, static_cast<int>(n));
-    clean_text(dst);
+    take_name(dst, text, n);
     if (fieldno == 3) {
         select_tables();
         if (std::strcmp(MSTYPEVER, PREVMSTYPEVER) != 0)

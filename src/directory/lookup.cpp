@@ -3,26 +3,11 @@
 #include <cstring>
 
 #include "directory/header.hpp"
-#include "directory/registry.hpp"
 #include "directory/registry_data.hpp"
-#include "directory/user_definitions.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
 
 namespace morvad::directory {
-
-TablesInForce tables_in_force;
-
-void select_tables() {
-    tables_in_force = TablesInForce{};
-    if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES) {
-        if (interactive_table[DIRECNO] >= 0) tables_in_force.interactive = &slot_tables[interactive_table[DIRECNO]];
-        int t = release_table[DIRECNO];
-        if (version_table[DIRECNO] >= 0 && std::strcmp(MSTYPEVER, "S") == 0) t = version_table[DIRECNO];
-        tables_in_force.release = &slot_tables[t];
-    }
-    select_user_scopes();
-}
 
 const char* lookup_user_first(const char* window, int index, bool interactive) {
     // A service string advice stays what it is.

@@ -3,46 +3,12 @@
 // converts nothing; the scanning loop hands the definition to the converter.
 #pragma once
 
+#include "directory/in_force.hpp"
 #include "directory/tables.hpp"
+#include "directory/tag_index.hpp"
 #include "directory/user_definitions.hpp"
 
 namespace morvad::directory {
-
-// The tag index of three letters, upper case, first letter lowest.
-constexpr int tag_index(int t0, int t1, int t2) { return (t0 - 65) + 32 * (t1 - 65) + 1024 * (t2 - 65); }
-
-inline constexpr int MAX_TAG_INDEX = tag_index('Z', 'Z', 'Z');
-
-// Generated with the tables: every tag that some table holds has a slot from
-// 1 up (0 for the others), and every table of all_tables its definition
-// numbers by slot (0 where it lacks the tag), so a lookup is three array reads.
-struct TagSlots {
-    TagSlot slot[MAX_TAG_INDEX + 1];
-};
-struct SlotTable {
-    DefinitionNumber definition[TAG_SLOTS];
-};
-extern const TagSlots tag_slots;
-extern const SlotTable slot_tables[TABLE_COUNT];
-
-// The definition table number `table` of all_tables holds for a tag index
-// (0 to MAX_TAG_INDEX), or nullptr.
-inline const char* find_slot(int table, int index) {
-    return definitions[slot_tables[table].definition[tag_slots.slot[index]]];
-}
-
-// The built-in tables of the release in force, by slot: its interactive table
-// (asked under -I only) and its table (of message version S where it has
-// one); nullptr for none, and both nullptr while no release is in force.
-struct TablesInForce {
-    const SlotTable* interactive;
-    const SlotTable* release;
-};
-extern TablesInForce tables_in_force;
-
-// Takes over the release in force (DIRECNO, MSTYPEVER) for the lookup; called
-// wherever they change.
-void select_tables();
 
 // A tag that no table holds: the tag as read, the line.
 inline constexpr char UNKNOWN_TAG_MESSAGE[] = "Can't uncompress/compress tag '%s' (line %d), tag is unknown to me\n";

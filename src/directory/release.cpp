@@ -1,27 +1,9 @@
 #include "directory/release.hpp"
 
-#include <cctype>
-#include <cstring>
-
+#include "directory/in_force.hpp"
 #include "directory/registry.hpp"
 
 namespace morvad::directory {
-
-namespace {
-
-// The table whose name, upper-cased, is `text`, or nullptr.
-const Table* table_named(const char* text, bool later) {
-    for (const Table* t : all_tables) {
-        if (!later && needs_later_releases(*t)) continue;
-        const char* a = t->name;
-        const char* b = text;
-        while (*a != '\0' && std::toupper(static_cast<unsigned char>(*a)) == *b) ++a, ++b;
-        if (*a == '\0' && *b == '\0') return t;
-    }
-    return nullptr;
-}
-
-}  // namespace
 
 bool needs_later_releases(const Table& table) {
     for (std::size_t i = 0; i < EARLY_TABLES; ++i)
@@ -31,25 +13,26 @@ bool needs_later_releases(const Table& table) {
 
 bool find_release(const char* name, bool later, ReleaseTables& out) {
     char text[TEXTLEN];
-    copy_text(text, name, TEXTLEN - 1);
-    clean_text(text);
+    take_name(text, name, TEXTLEN - 1);
+    // The sections of -T files follow the name as given.
+    const ReleaseName given = resolve_release(text, later);
+    ReleaseName r = given;
+    if (r.kind == ReleaseName::NONE && text[0] == 'I') {
+        // As -D: a name beginning with I is tried as the name beginning with D.
+        text[0] = 'D';
+        r = resolve_release(text, later);
+    }
+    if (r.kind == ReleaseName::NONE) return false;
 
     out.count = 0;
-    const Table* t = table_named(text, later);
-    if (t == nullptr && text[0] == 'I') {
-        // As -D: an interactive name without a table of its own is the D. name.
-        text[0] = 'D';
-        t = table_named(text, later);
-    }
-    if (t == nullptr) return false;
-    if (t != &default_table) {
-        out.tables[out.count++] = t;
-        if (text[0] == 'I') {
-            text[0] = 'D';
-            if (const Table* d = table_named(text, later)) out.tables[out.count++] = d;
-        }
-    }
+    const TableNumbers t = tables_for(r.code, r.kind == ReleaseName::VERSION);
+    if (r.kind == ReleaseName::INTERACTIVE && t.interactive >= 0) out.tables[out.count++] = all_tables[t.interactive];
+    if (t.release >= 0) out.tables[out.count++] = all_tables[t.release];
     out.tables[out.count++] = &default_table;
+
+    out.has_user = user_in_force.slot != nullptr;
+    out.user = user_scopes_for(given.code, given.kind == ReleaseName::VERSION);
+    if (given.kind != ReleaseName::INTERACTIVE) out.user.scope[0] = nullptr;
     return true;
 }
 

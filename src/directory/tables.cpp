@@ -4,8 +4,6 @@
 
 #include <algorithm>
 
-#include "directory/lookup.hpp"
-
 namespace morvad::directory {
 
 const char* find(const Table& table, int index) noexcept {

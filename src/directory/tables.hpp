@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "directory/tag_index.hpp"
+
 namespace morvad::directory {
 
 // The number of a distinct definition text; 0 for none.
@@ -41,3 +43,25 @@ const char* find(const Table& table, int index) noexcept;
 // all), then the later releases from D.99B on (known under -X) and their
 // interactive tables.
 #include "directory/table_names.hpp"
+
+namespace morvad::directory {
+
+// Generated with the tables: every tag that some table holds has a slot from
+// 1 up (0 for the others), and every table of all_tables its definition
+// numbers by slot (0 where it lacks the tag), so a lookup is three array reads.
+struct TagSlots {
+    TagSlot slot[MAX_TAG_INDEX + 1];
+};
+struct SlotTable {
+    DefinitionNumber definition[TAG_SLOTS];
+};
+extern const TagSlots tag_slots;
+extern const SlotTable slot_tables[TABLE_COUNT];
+
+// The definition table number `table` of all_tables holds for a tag index
+// (0 to MAX_TAG_INDEX), or nullptr.
+inline const char* find_slot(int table, int index) {
+    return definitions[slot_tables[table].definition[tag_slots.slot[index]]];
+}
+
+}  // namespace morvad::directory

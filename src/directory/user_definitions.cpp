@@ -1,12 +1,11 @@
 #include "directory/user_definitions.hpp"
 
-#include <cstring>
 #include <deque>
 
 #include "directory/definition_file.hpp"
-#include "directory/lookup.hpp"
 #include "directory/registry.hpp"
 #include "directory/registry_data.hpp"
+#include "directory/tag_index.hpp"
 
 namespace morvad::directory {
 
@@ -27,18 +26,28 @@ struct Store {
 };
 Store store;
 
+// The release last selected (select_user_scopes), for the files read after it.
+struct Selected {
+    int code = 0;
+    bool version = false;
+};
+Selected selected;
+
+// Whether this run knows the releases after D.99A (-X): sections may name them.
+bool later_known = false;
+
 // The section of a name (blanks trimmed, upper case): its kind and directory
 // code, or false for a name that names no release of this run.
 bool section_of(const std::string& name, Kind& kind, int& code) {
-    bool version = false;
-    if (name.size() > 2 && name[0] == 'I' && name[1] == '.') {
-        code = release_code(("D." + name.substr(2)).c_str(), &version);
-        kind = INTERACTIVE_SECTION;
-    } else {
-        code = release_code(name.c_str(), &version);
-        kind = version ? VERSION_SECTION : RELEASE_SECTION;
+    const ReleaseName r = resolve_release(name.c_str(), later_known);
+    code = r.code;
+    kind = RELEASE_SECTION;
+    switch (r.kind) {
+        case ReleaseName::INTERACTIVE: kind = INTERACTIVE_SECTION; return true;
+        case ReleaseName::RELEASE: kind = RELEASE_SECTION; return true;
+        case ReleaseName::VERSION: kind = VERSION_SECTION; return true;
+        default: return false;
     }
-    return code > 0;
 }
 
 const char* const* scope_array(Kind kind, int code) {
@@ -49,7 +58,8 @@ const char* const* scope_array(Kind kind, int code) {
 
 }  // namespace
 
-void reset_user_definitions() {
+void reset_user_definitions(bool later_releases) {
+    later_known = later_releases;
     store = Store{};
     user_in_force = UserInForce{};
 }
@@ -94,30 +104,22 @@ std::string add_definition_file(const char* path) {
     // Every scope as long as the slots: a lookup reads any slot of any scope.
     for (std::vector<const char*>& s : store.scopes) s.resize(static_cast<std::size_t>(store.slots) + 1, nullptr);
     user_in_force.slot = store.slot.data();
-    select_user_scopes();
+    user_in_force.scopes = user_scopes_for(selected.code, selected.version);
     return {};
 }
 
-void select_user_scopes() {
-    if (store.slot.empty()) return;
-    UserScopes& u = user_in_force.scopes;
-    u.scope[0] = scope_array(INTERACTIVE_SECTION, DIRECNO);
-    bool version = DIRECNO >= 1 && DIRECNO <= RELEASE_CODES && version_table[DIRECNO] >= 0 &&
-                   std::strcmp(MSTYPEVER, "S") == 0;
-    u.scope[1] = scope_array(version ? VERSION_SECTION : RELEASE_SECTION, DIRECNO);
+UserScopes user_scopes_for(int code, bool version) {
+    UserScopes u{};
+    if (store.slot.empty()) return u;
+    u.scope[0] = scope_array(INTERACTIVE_SECTION, code);
+    u.scope[1] = scope_array(version ? VERSION_SECTION : RELEASE_SECTION, code);
     u.scope[2] = store.scopes[0].data();
+    return u;
 }
 
-bool user_scopes_of(const char* name, UserScopes& out) {
-    out = UserScopes{};
-    if (store.slot.empty()) return false;
-    out.scope[2] = store.scopes[0].data();
-    Kind kind;
-    int code;
-    if (std::strcmp(name, "DEFAULT") == 0 || !section_of(name, kind, code)) return true;
-    out.scope[kind == INTERACTIVE_SECTION ? 0 : 1] = scope_array(kind, code);
-    if (kind == INTERACTIVE_SECTION) out.scope[1] = scope_array(RELEASE_SECTION, code);
-    return true;
+void select_user_scopes(int code, bool version) {
+    selected = {code, version};
+    if (!store.slot.empty()) user_in_force.scopes = user_scopes_for(code, version);
 }
 
 void user_definitions_of(const UserScopes& scopes, std::vector<const char*>& out) {

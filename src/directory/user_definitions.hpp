@@ -25,14 +25,24 @@ struct UserInForce {
 };
 extern UserInForce user_in_force;
 
-void reset_user_definitions();
+// No -T file read; sections may name the releases after D.99A only with
+// `later_releases` (-X).
+void reset_user_definitions(bool later_releases = false);
 
 // Reads and checks a -T file and lays it over the files before it. Returns
 // the message of its first fault (with the line end), or an empty string.
 std::string add_definition_file(const char* path);
 
-// Takes over the release in force (DIRECNO and MSTYPEVER).
-void select_user_scopes();
+// The scopes of a release (directory code, 0 for none): the section of its
+// interactive release, the section of the release (of its message version S
+// where `version`), the definitions outside sections; all nullptr while no
+// -T file was read.
+UserScopes user_scopes_for(int code, bool version);
+
+// Takes over the release in force, as user_scopes_for: the release in force
+// (directory/in_force) calls it wherever the release changes, and the files
+// read later keep it.
+void select_user_scopes(int code, bool version);
 
 // The first definition of a tag index in the scopes, or nullptr.
 inline const char* find_user(const std::uint16_t* slot, const UserScopes& u, int index, bool interactive) {
@@ -42,11 +52,6 @@ inline const char* find_user(const std::uint16_t* slot, const UserScopes& u, int
     if (u.scope[1] != nullptr && u.scope[1][s] != nullptr) return u.scope[1][s];
     return u.scope[2] != nullptr ? u.scope[2][s] : nullptr;
 }
-
-// For -layout: the scopes of a release name as -layout takes it ("default",
-// "D.96A", "I.97A", blanks trimmed and upper case); false when no -T file
-// was read.
-bool user_scopes_of(const char* name, UserScopes& out);
 
 // Every user definition the scopes hold, the first for each tag.
 void user_definitions_of(const UserScopes& scopes, std::vector<const char*>& out);

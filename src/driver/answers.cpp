@@ -7,6 +7,7 @@
 
 #include "convert/layout_csv.hpp"
 #include "directory/registry.hpp"
+#include "directory/tag_index.hpp"
 #include "io/messages.hpp"
 
 #ifndef MORVAD_BUILD_STAMP
@@ -53,8 +54,8 @@ bool help_or_version(int argc, const char* const* argv, const Environment& env, 
 }
 
 int tag_index_command(const char* tag, const Environment& env) {
-    int index = (static_cast<signed char>(tag[2]) - 65) * 1024 + (static_cast<signed char>(tag[1]) - 65) * 32 +
-                (static_cast<signed char>(tag[0]) - 65);
+    int index = directory::tag_index(static_cast<signed char>(tag[0]), static_cast<signed char>(tag[1]),
+                                     static_cast<signed char>(tag[2]));
     char line[32];
     std::snprintf(line, sizeof line, "=%d\n", index);
     return answer(env, std::string(tag) + line);

@@ -6,6 +6,7 @@
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
+#include "directory/in_force.hpp"
 #include "directory/registry.hpp"
 #include "directory/user_definitions.hpp"
 #include "driver/answers.hpp"
@@ -39,7 +40,7 @@ char file_buffer[io::BUFSIZE];
 // command line and are handed down, not reset here.
 void reset_all(const Environment& env, const Settings& settings) {
     reset_messages(env.err, settings.quiet);
-    directory::reset_user_definitions();
+    directory::reset_user_definitions(settings.later_releases);
     directory::reset(settings.later_releases);
     directory::reset_header();
     convert::reset_total();

@@ -53,23 +53,9 @@ if [ "$checked" -eq 0 ]; then
     echo "no include read under $src"
     exit 1
 fi
-# Circles that were there before this check and are being taken apart: said,
-# not refused, until they are gone (then their lines here go too).
-known="
-directory/header and directory/lookup include each other
-directory/lookup and directory/registry include each other
-directory/lookup and directory/tables include each other
-directory/lookup and directory/user_definitions include each other
-modules that include each other in a circle: directory/registry -> directory/lookup -> directory/user_definitions
-modules that include each other in a circle: directory/header -> directory/registry -> directory/lookup
-"
 refuse() {
-    if [[ $known == *$'\n'"$1"$'\n'* ]]; then
-        echo "$1 (known, still to be taken apart)"
-    else
-        echo "$1"
-        bad=1
-    fi
+    echo "$1"
+    bad=1
 }
 # Two modules that include each other.
 while read -r a b; do
@@ -85,5 +71,5 @@ loops=$(sort -u "$edges" | tsort 2>&1 >/dev/null |
 while IFS= read -r loop; do
     [ -n "$loop" ] && refuse "modules that include each other in a circle: $loop"
 done <<<"$loops"
-[ "$bad" -eq 0 ] && echo "layers: $checked includes, every one pointing down or sideways, no new circle of modules within a folder"
+[ "$bad" -eq 0 ] && echo "layers: $checked includes, every one pointing down or sideways, no circle of modules within a folder"
 exit "$bad"

@@ -1,12 +1,17 @@
 // Directory selection by name and by release code, and the tag lookup's dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "directory/in_force.hpp"
 #include "directory/registry.hpp"
+#include "directory/release.hpp"
+#include "directory/release_name.hpp"
+#include "directory/tag_index.hpp"
 #include "io/messages.hpp"
 #include "io/settings.hpp"
 #include "harness.hpp"
@@ -183,6 +188,75 @@ TEST(Header, MessageHeadersSwitchTheRelease) {
                          "New directory (UNH.0052) 'D' detected (message 1, line 1)\n"
                          "New directory (UNH.0054) '-' detected (message 2, line 2)\n"
                          "Warning: I don't know of directory '-'\n");
+}
+
+// Every table's name, as -D and -layout give it, chooses the same built-in
+// table in both: -layout shows what a conversion under -D (and -I) asks.
+TEST(InForce, LayoutAndConversionChooseAlike) {
+    for (std::size_t i = 0; i < TABLE_COUNT; ++i) {
+        const std::string name = all_tables[i]->name;
+        ReleaseTables rt;
+        ASSERT_TRUE(find_release(name.c_str(), true, rt)) << name;
+        EXPECT_EQ(rt.tables[0], all_tables[i]) << name;
+        EXPECT_EQ(rt.tables[rt.count - 1], &default_table) << name;
+        if (all_tables[i] == &default_table) continue;
+        reset(true);
+        const bool interactive = name[0] == 'I';
+        std::string direc = name;
+        if (interactive) direc[0] = 'D';
+        ASSERT_EQ(findTheDIREC(direc.c_str()), 1) << name;
+        EXPECT_EQ(interactive ? tables_in_force.interactive : tables_in_force.release, &slot_tables[i]) << name;
+        // An interactive name: then the release's own table, as under -I.
+        if (interactive) {
+            ASSERT_EQ(rt.count, 3) << name;
+            const std::size_t d = std::find(all_tables, all_tables + TABLE_COUNT, rt.tables[1]) - all_tables;
+            EXPECT_EQ(tables_in_force.release, &slot_tables[d]) << name;
+        }
+    }
+    reset();
+}
+
+TEST(InForce, OneResolverOfReleaseNames) {
+    struct Case {
+        const char* name;
+        bool later;
+        ReleaseName::Kind kind;
+        int code;
+    };
+    const Case cases[] = {
+        {"D.96A", false, ReleaseName::RELEASE, 10}, {"91.1", false, ReleaseName::RELEASE, 1},
+        {"S.93A", false, ReleaseName::VERSION, 5},  {"I.97B", false, ReleaseName::INTERACTIVE, 13},
+        {"I.96A", false, ReleaseName::INTERACTIVE, 10},  // no interactive table of its own
+        {"DEFAULT", false, ReleaseName::DEFAULT, 0}, {"D.01B", false, ReleaseName::NONE, 0},
+        {"D.01B", true, ReleaseName::RELEASE, 21},  {"I.01B", true, ReleaseName::INTERACTIVE, 21},
+        {"I.", false, ReleaseName::NONE, 0},        {"I.S.93A", false, ReleaseName::NONE, 0},
+        {"d.96a", false, ReleaseName::NONE, 0},     {"96A", false, ReleaseName::NONE, 0},
+        {"", false, ReleaseName::NONE, 0},
+    };
+    for (const Case& c : cases) {
+        const ReleaseName r = resolve_release(c.name, c.later);
+        EXPECT_EQ(r.kind, c.kind) << c.name;
+        EXPECT_EQ(r.code, c.code) << c.name;
+    }
+}
+
+TEST(ReleaseName, CleanNameTrimsBlanksAndUpperCases) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  d.96a  ", "D.96A"}, {"D.96A", "D.96A"}, {"", ""}, {"   ", ""},
+        {"\tD.96A", "\tD.96A"},  // only blanks are trimmed
+        {" i . 97b ", "I . 97B"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(clean_name(in), out) << in;
+    char text[TEXTLEN];
+    take_name(text, "  d.96a   and more than twenty-four", 1000);
+    EXPECT_STREQ(text, "D.96A   AND MORE THAN");
+}
+
+TEST(TagIndex, FirstLetterLowest) {
+    static_assert(tag_index('A', 'A', 'A') == 0);
+    static_assert(tag_index('B', 'A', 'A') == 1 && tag_index('A', 'B', 'A') == 32 && tag_index('A', 'A', 'B') == 1024);
+    static_assert(MAX_TAG_INDEX == 25 + 32 * 25 + 1024 * 25);
+    EXPECT_EQ(tag_index('U', 'N', 'H'), 20 + 32 * 13 + 1024 * 7);
 }
 
 }  // namespace

@@ -25,9 +25,7 @@ namespace {
 
 using namespace morvad::directory;
 
-int tag_index(std::string_view tag) {
-    return (tag[0] - 65) + 32 * (tag[1] - 65) + 1024 * (tag[2] - 65);
-}
+int tag_index(std::string_view tag) { return morvad::directory::tag_index(tag[0], tag[1], tag[2]); }
 
 std::string tag_of(int index) {
     return {static_cast<char>('A' + index % 32), static_cast<char>('A' + index / 32 % 32),

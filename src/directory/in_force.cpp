@@ -1,0 +1,94 @@
+#include "directory/in_force.hpp"
+
+#include <cstring>
+
+#include "directory/registry.hpp"
+#include "directory/registry_data.hpp"
+#include "directory/release_name.hpp"
+#include "directory/user_definitions.hpp"
+#include "io/messages.hpp"
+
+namespace morvad::directory {
+
+char DIREC[TEXTLEN];
+char PREVDIREC[TEXTLEN];
+char MSTYPEVER[TEXTLEN];
+char PREVMSTYPEVER[TEXTLEN];
+int DIRECNO;
+
+TablesInForce tables_in_force;
+
+namespace {
+
+// Whether this run knows the releases after D.99A (-X), as reset was told.
+bool later_known = false;
+
+bool known_code(int code) { return code >= 1 && code <= RELEASE_CODES; }
+
+// Whether the message version in force selects the release's table of
+// message version S: MSTYPEVER is "S" and the release has one.
+bool version_s() {
+    return known_code(DIRECNO) && version_table[DIRECNO] >= 0 && std::strcmp(MSTYPEVER, "S") == 0;
+}
+
+}  // namespace
+
+void reset(bool later_releases) {
+    later_known = later_releases;
+    DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
+    DIRECNO = 0;
+    select_tables();
+}
+
+void take_name(char* dst, const char* s, std::size_t n) {
+    if (n > TEXTLEN - 1) n = TEXTLEN - 1;
+    std::size_t i = 0;
+    for (; i < n && s[i] != '\0'; ++i) dst[i] = s[i];
+    dst[clean_name(dst, i)] = '\0';
+}
+
+TableNumbers tables_for(int code, bool version) {
+    TableNumbers t;
+    if (!known_code(code)) return t;
+    t.interactive = interactive_table[code];
+    t.release = version && version_table[code] >= 0 ? version_table[code] : release_table[code];
+    return t;
+}
+
+void select_tables() {
+    const bool version = version_s();
+    const TableNumbers t = tables_for(DIRECNO, version);
+    tables_in_force.interactive = t.interactive >= 0 ? &slot_tables[t.interactive] : nullptr;
+    tables_in_force.release = t.release >= 0 ? &slot_tables[t.release] : nullptr;
+    select_user_scopes(DIRECNO, version);
+}
+
+int findTheDIREC(const char* name) {
+    char text[TEXTLEN];
+    take_name(text, name, TEXTLEN - 1);
+
+    const ReleaseName r = resolve_release(text, later_known);
+    if (r.kind == ReleaseName::RELEASE || r.kind == ReleaseName::VERSION) {
+        std::strcpy(DIREC, code_text(r.code));
+        if (r.kind == ReleaseName::VERSION) std::strcpy(MSTYPEVER, "S");
+        findDirec(DIREC);
+        return 1;
+    }
+    if (text[0] == 'I') {
+        text[0] = 'D';
+        say("You specified an interactive directory to be used\n"
+            "Use the -I option to make use of interactive directories\n"
+            "For now I'll assume '%s' and try again\n",
+            text);
+        return findTheDIREC(text);
+    }
+    return 0;
+}
+
+void findDirec(const char* code) {
+    DIRECNO = code_number(code, later_known);
+    select_tables();
+    if (DIRECNO == 0) warn("Warning: I don't know of directory '%s'\n", code);
+}
+
+}  // namespace morvad::directory
