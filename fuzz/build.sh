@@ -19,7 +19,11 @@ if [ -n "$need" ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $need >/dev/null
 fi
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DMORVAD_FUZZ=ON -DMORVAD_TESTS=OFF >/dev/null
+# Configured once: a new configuration takes a new build stamp, and with it
+# a whole new build; later source changes need only the build step.
+if [ ! -f "$build/build.ninja" ] || ! grep -q '^MORVAD_FUZZ:BOOL=ON' "$build/CMakeCache.txt"; then
+    cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DMORVAD_FUZZ=ON -DMORVAD_TESTS=OFF >/dev/null
+fi
 cmake --build "$build" --target fuzz_morvad -j"${FUZZ_BUILD_JOBS:-2}" >&2
 echo "$build/fuzz/fuzz_morvad"
