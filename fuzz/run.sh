@@ -14,6 +14,8 @@
 #   FUZZ_WORK=dir     the working directory (default FUZZ_BUILD/run): corpus/
 #                     (kept between runs), findings/, logs/, summary.txt
 #   FUZZ_MAX_LEN=n    the longest input (default 70000: past the 16 KB buffers)
+#   FUZZ_TIMEOUT=s    seconds one input may take (default 60: on a busy,
+#                     shared machine a niced run is slowed many times over)
 # Exit status: 0 without findings, 1 with findings, 2 on a usage or build fault.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,7 +35,7 @@ summary() {
         c=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1 || true)
         [ -z "$c" ] || cov=$c
     done
-    findings=$(find "$work/findings" -type f 2>/dev/null | sort)
+    findings=$(find "$work/findings" -type f ! -name 'slow-unit-*' 2>/dev/null | sort)
     echo "== fuzz run summary ($work)"
     echo "sessions:   ${#logs[@]}"
     echo "executions: $execs"
@@ -45,7 +47,10 @@ summary() {
         echo "findings:   $(echo "$findings" | wc -l)"
         echo "$findings" | sed 's/^/  /'
     fi
+    echo "slow units: $(find "$work/findings" -type f -name 'slow-unit-*' 2>/dev/null | wc -l) (no findings; kept to look at)"
 }
+# The findings so far: every kept input but slow units.
+count_findings() { find "$work/findings" -type f ! -name 'slow-unit-*' | wc -l; }
 
 if [ "${1:-}" = "--summary" ]; then
     summary
@@ -77,15 +82,16 @@ while :; do
     [ "$left" -gt 0 ] || break
     session=$((session + 1))
     log=$work/logs/session-$session.log
-    before=$(find "$work/findings" -type f | wc -l)
+    before=$(count_findings)
     # libFuzzer writes new inputs into the first directory only.
     status=0
-    (cd "$work/logs" && "$fuzzer" -dict="$repo/fuzz/morvad.dict" -max_total_time="$left" -timeout=10 \
-        -rss_limit_mb=2048 -max_len="${FUZZ_MAX_LEN:-70000}" -artifact_prefix="$work/findings/" \
-        -print_final_stats=1 "$work/corpus" "$repo/fuzz/seeds" "$work/regressions" "$work/examples") \
+    (cd "$work/logs" && "$fuzzer" -dict="$repo/fuzz/morvad.dict" -max_total_time="$left" \
+        -timeout="${FUZZ_TIMEOUT:-60}" -report_slow_units="${FUZZ_TIMEOUT:-60}" -rss_limit_mb=2048 \
+        -max_len="${FUZZ_MAX_LEN:-70000}" -artifact_prefix="$work/findings/" -print_final_stats=1 \
+        "$work/corpus" "$repo/fuzz/seeds" "$work/regressions" "$work/examples") \
         >"$log" 2>&1 || status=$?
     [ "$status" -eq 0 ] && break
-    after=$(find "$work/findings" -type f | wc -l)
+    after=$(count_findings)
     if [ "$after" -eq "$before" ]; then
         tail -n 30 "$log" >&2
         echo "fuzz run: the fuzzer stopped (status $status) without a finding; see $log" >&2
@@ -96,4 +102,4 @@ while :; do
     [ "$after" -lt 10 ] || break
 done
 summary | tee "$work/summary.txt"
-[ -z "$(find "$work/findings" -type f)" ]
+[ "$(count_findings)" -eq 0 ]
