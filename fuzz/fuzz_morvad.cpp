@@ -22,12 +22,14 @@
 // Standard output is collected in memory, standard error in a memory stream.
 // Besides crashes and sanitizer reports, these are failures: a status other
 // than 0 or 1, a status 1 without a message, a message that is not a whole
-// line, a second run that differs from the first, a -strict run that differs
-// from it but for status 2 in place of 0 (given after any "Warning:" line and
-// only after a message), a -q -strict run with other output or status or
-// with a message line the plain run lacks, and an -ab output that -ba
-// does not turn back into the input (up to released characters that are not
-// separators and the syntax identifier).
+// line, a fault of the -T file that is not one line without control bytes, a
+// second run that differs from the first, a -strict run that differs from it
+// but for status 2 in place of 0 (given after any "Warning:" line and only
+// after a message), a -q -strict run with other output or status or with a
+// message line the plain run lacks, and an -ab output that -ba does not turn
+// back into the input (up to released characters that are not separators and
+// the syntax identifier).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -242,6 +244,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (o.status != 0 && o.status != 1) std::abort();
     if (!o.err.empty() && o.err.back() != '\n') std::abort();
     if (o.status == 1 && o.err.empty()) std::abort();
+    // A fault of the -T file is one line whatever bytes the file holds.
+    if (o.err.rfind("Directory file '", 0) == 0 &&
+        std::find_if(o.err.begin(), o.err.end() - 1, [](char c) { return static_cast<unsigned char>(c) < 0x20; }) !=
+            o.err.end() - 1)
+        std::abort();
 
     if (cmd & 0x80) {
         Outcome again = invoke(args, input);

@@ -1,9 +1,11 @@
 #include "directory/definition_file.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 
 #include "directory/release_name.hpp"
+#include "io/messages.hpp"
 
 namespace morvad::directory {
 
@@ -55,6 +57,10 @@ bool read_definitions(const std::string& bytes, const SectionCheck* sections, st
         std::size_t b = 0;
         while (b < n && blank(line[b])) ++b;
         if (b == n || line[0] == '#') continue;
+        if (n > MAX_DEFINITION_LINE) {
+            error = {DefinitionError::NOT_A_DEFINITION, lineno, ""};
+            return false;
+        }
         if (sections != nullptr && line[0] == '[' && n >= 3 && line[n - 1] == ']') {
             std::string raw(line + 1, n - 2);
             section = clean_name(raw);
@@ -78,30 +84,44 @@ bool read_definitions(const std::string& bytes, const SectionCheck* sections, st
     return true;
 }
 
-bool read_whole_file(const char* path, std::string& bytes) {
+FileRead read_file_within(const char* path, std::size_t limit, std::string& bytes) {
     std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
+    if (f == nullptr) return FileRead::CANNOT_OPEN;
     bytes.clear();
     char buf[65536];
     std::size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) bytes.append(buf, got);
-    bool ok = !std::ferror(f);
+    bool over = false;
+    // At most one byte past the limit is read: it tells that the file is longer.
+    while (!over && (got = std::fread(buf, 1, std::min(sizeof buf, limit - bytes.size() + 1), f)) > 0) {
+        bytes.append(buf, got);
+        over = bytes.size() > limit;
+    }
+    bool failed = !over && std::ferror(f);
     std::fclose(f);
-    return ok;
+    if (over) return FileRead::TOO_LARGE;
+    return failed ? FileRead::CANNOT_OPEN : FileRead::OK;
+}
+
+bool read_whole_file(const char* path, std::string& bytes) {
+    return read_file_within(path, std::string().max_size() - 1, bytes) == FileRead::OK;
 }
 
 std::string definition_error_message(const char* path, const DefinitionError& error) {
     std::string m = std::string("Directory file '") + path + "' line " + std::to_string(error.lineno) + ": ";
     switch (error.kind) {
         case DefinitionError::TWICE:
-            return m + "tag '" + error.what + "' defined twice\n";
+            return m + "tag '" + shown(error.what, '\'') + "' defined twice\n";
         case DefinitionError::UNKNOWN_SECTION:
-            return m + "directory " + error.what + " not supported\n";
+            return m + "directory " + shown(error.what, 0) + " not supported\n";
         default:
             return m + "not a segment definition\n";
     }
 }
 
 std::string open_error_message(const char* path) { return std::string("Couldn't open directory file '") + path + "'\n"; }
+
+std::string too_large_message(const char* path) {
+    return std::string("Directory file '") + path + "' is too large (more than 16 MiB)\n";
+}
 
 }  // namespace morvad::directory

@@ -66,7 +66,14 @@ void reset_user_definitions(bool later_releases) {
 
 std::string add_definition_file(const char* path) {
     std::string bytes;
-    if (!read_whole_file(path, bytes)) return open_error_message(path);
+    switch (read_file_within(path, MAX_DEFINITION_FILE, bytes)) {
+        case FileRead::CANNOT_OPEN:
+            return open_error_message(path);
+        case FileRead::TOO_LARGE:
+            return too_large_message(path);
+        case FileRead::OK:
+            break;
+    }
     std::vector<FileDefinition> defs;
     DefinitionError error;
     SectionCheck known = [](const std::string& name) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
+#include <string_view>
 
 namespace morvad {
 
@@ -45,6 +47,28 @@ struct RunEnd {
 // far (a failing write on the way reports itself and makes the status 1),
 // then the invocation returns that status.
 [[noreturn]] void end_run(int status);
+
+// Bytes of a user's file as a message quotes them: a byte below 0x20, 0x7F
+// and `quote` (the message's own quote around them, 0 for none) as \xHH with
+// upper-case digits, every other byte as it is. The message then keeps its
+// end, and a terminal shows it as written. Inline: the table generator uses
+// it without the rest of this module.
+inline std::string shown(std::string_view bytes, char quote) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (char c : bytes) {
+        auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 || b == 0x7F || (quote != 0 && c == quote)) {
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
 
 // A fatal condition: the message (printf-style), then status 1.
 [[noreturn]]

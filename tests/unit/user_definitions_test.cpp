@@ -14,6 +14,7 @@
 
 #include "directory/definition_file.hpp"
 #include "harness.hpp"
+#include "io/messages.hpp"
 
 namespace morvad::test {
 namespace {
@@ -171,6 +172,75 @@ TEST(DefinitionFile, Lines) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(directory::definition_line(c.line, std::char_traits<char>::length(c.line)), c.ok) << c.line;
+}
+
+// Bytes a message quotes: control bytes, DEL and the message's quote as \xHH.
+TEST(DefinitionFile, ShownBytes) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string bytes;
+        char quote;
+        std::string shown;
+    } cases[] = {
+        {"D.96A", 0, "D.96A"},
+        {"D.96A\0\0"s, 0, "D.96A\\x00\\x00"},
+        {"a\rb\x1b[2K\n\t", 0, "a\\x0Db\\x1B[2K\\x0A\\x09"},
+        {" ~\x1f\x7f\x80\xc3\xa9\xff", 0, " ~\\x1F\\x7F\x80\xc3\xa9\xff"},
+        {"it's", 0, "it's"},
+        {"it's", '\'', "it\\x27s"},
+        {"\\x41\"", '\'', "\\x41\""},
+        {"", '\'', ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(shown(c.bytes, c.quote), c.shown) << c.shown;
+
+    directory::DefinitionError section{directory::DefinitionError::UNKNOWN_SECTION, 7, "D.96A\0\r"s};
+    EXPECT_EQ(directory::definition_error_message("f'\x01", section),
+              "Directory file 'f'\x01' line 7: directory D.96A\\x00\\x0D not supported\n");
+}
+
+// A file is read up to its limit and one byte more, whatever its kind.
+TEST(DefinitionFile, ReadWithinLimit) {
+    using directory::FileRead;
+    fs::path file = fs::temp_directory_path() / "morvad_read_within.txt";
+    std::ofstream(file, std::ios::binary) << "0123456789";
+    std::string bytes;
+    EXPECT_EQ(directory::read_file_within(file.c_str(), 10, bytes), FileRead::OK);
+    EXPECT_EQ(bytes, "0123456789");
+    EXPECT_EQ(directory::read_file_within(file.c_str(), 9, bytes), FileRead::TOO_LARGE);
+    EXPECT_EQ(bytes.size(), 10u);
+    EXPECT_EQ(directory::read_file_within(file.c_str(), 0, bytes), FileRead::TOO_LARGE);
+    std::ofstream(file, std::ios::binary | std::ios::trunc);
+    EXPECT_EQ(directory::read_file_within(file.c_str(), 0, bytes), FileRead::OK);
+    EXPECT_EQ(bytes, "");
+    fs::remove(file);
+    EXPECT_EQ(directory::read_file_within(file.c_str(), 10, bytes), FileRead::CANNOT_OPEN);
+    EXPECT_EQ(directory::read_file_within(fs::temp_directory_path().c_str(), 10, bytes), FileRead::CANNOT_OPEN);
+    if (fs::exists("/dev/zero")) {
+        EXPECT_EQ(directory::read_file_within("/dev/zero", directory::MAX_DEFINITION_FILE, bytes), FileRead::TOO_LARGE);
+        EXPECT_EQ(bytes.size(), directory::MAX_DEFINITION_FILE + 1);
+    }
+}
+
+// A definition line may be 1 MiB long (its line end not counted); a comment
+// line may be longer.
+TEST(DefinitionFile, LineBound) {
+    std::string longest = "ZZZ+";
+    for (int i = 0; i < 349522; ++i) longest += "+A1";
+    longest += "+A100'";
+    ASSERT_EQ(longest.size(), directory::MAX_DEFINITION_LINE);
+    std::string longer = longest;
+    longer.insert(longer.size() - 1, "0");
+    ASSERT_TRUE(directory::definition_line(longer.data(), longer.size()));
+
+    std::vector<directory::FileDefinition> defs;
+    directory::DefinitionError error;
+    std::string comment = "#" + std::string(directory::MAX_DEFINITION_LINE * 2, 'x') + "\n";
+    EXPECT_TRUE(directory::read_definitions(comment + longest + "\r\n", nullptr, defs, error));
+    ASSERT_EQ(defs.size(), 1u);
+    EXPECT_EQ(defs[0].text, longest);
+    EXPECT_FALSE(directory::read_definitions("ZZZ++A1'\n" + longer + "\n", nullptr, defs, error));
+    EXPECT_EQ(error.kind, directory::DefinitionError::NOT_A_DEFINITION);
+    EXPECT_EQ(error.lineno, 2);
 }
 
 }  // namespace
