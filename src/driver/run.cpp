@@ -104,8 +104,9 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
     const char* out_path = nullptr;
 
     // -X acts wherever it stands: the names after -D depend on it. The
-    // arguments after -layout are its own (release and tags).
-    for (int i = 1; i < argc && std::strcmp(argv[i], "-layout") != 0; ++i)
+    // arguments after -layout or -cobol are its own (release and tags).
+    auto answers_layout = [](const char* a) { return std::strcmp(a, "-layout") == 0 || std::strcmp(a, "-cobol") == 0; };
+    for (int i = 1; i < argc && !answers_layout(argv[i]); ++i)
         if (std::strcmp(argv[i], "-X") == 0) LATER_RELEASES = 1;
 
     auto one_command = [&] {
@@ -120,6 +121,8 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             return tag_index_command(tag, env);
         } else if (std::strcmp(a, "-layout") == 0) {
             return layout_command(argc - i - 1, argv + i + 1, LATER_RELEASES != 0, env);
+        } else if (std::strcmp(a, "-cobol") == 0) {
+            return cobol_command(argc - i - 1, argv + i + 1, LATER_RELEASES != 0, env);
         } else if (std::strcmp(a, "-au") == 0) {
             one_command();
         } else if (std::strcmp(a, "-bu") == 0) {
