@@ -41,6 +41,8 @@ constexpr const char OTHER_USES[] =
     "            - write the columns of the uncompressed form of directory d\n"
     "              (or \"default\") as CSV, for every tag of d or the tags\n"
     "              given; reads no input\n"
+    "      -cobol <d> [<tag> ...]\n"
+    "            - the same columns as a COBOL copybook\n"
     "      -c <tag>  - print the tag index of tag\n"
     "      --help    - this text\n"
     "      --version - the version and the build stamp\n"
