@@ -1,5 +1,6 @@
 #!/bin/sh
-# Install what building and testing morvad needs on Debian, if missing.
+# Install what building and testing morvad needs on Debian, if missing
+# (GnuCOBOL for the tests that read the output with a COBOL program).
 # The Debian package (packaging/check_deb.sh) needs cpack, which comes with
 # cmake, and dpkg, dpkg-deb and gzip, which every Debian system has (they are
 # Essential); it asks neither dpkg-shlibdeps (dpkg-dev) nor file.
@@ -8,6 +9,8 @@ need=""
 for p in g++ cmake ninja-build libgtest-dev; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || need="$need $p"
 done
+# The COBOL reader tests need cobc: GnuCOBOL 3, unless a GnuCOBOL is there.
+dpkg-query -W -f='${Status}\n' gnucobol3 gnucobol4 2>/dev/null | grep -q "install ok installed" || need="$need gnucobol3"
 [ -z "$need" ] && exit 0
 if [ "$(id -u)" -eq 0 ]; then SUDO=""; else SUDO="sudo"; fi
 echo "installing:$need" >&2

@@ -3,7 +3,8 @@
 #pragma once
 
 #include <string>
-#include <vector>
+
+#include "convert/layout_select.hpp"
 
 namespace morvad::convert {
 
@@ -14,15 +15,7 @@ inline constexpr char LAYOUT_HEADER[] = "release,tag,field,element,component,typ
 // Columns 1 to 3 hold the tag, so the first field starts at column 4.
 void layout_rows(std::string& out, const char* release, const char* definition);
 
-// The layout of a release name and tags (every tag of the release when there
-// are none): the header and the rows into `out`, the tags that no table of
-// the release holds into `unknown`. `later` admits the releases of -X.
-// Returns false, with its message on standard error, for a name that names
-// no release.
-bool layout_csv(const char* release, int ntags, const char* const* tags, bool later, std::string& out,
-                std::vector<const char*>& unknown);
-
-// The unknown-tag message of the lookup for each of these tags.
-void report_unknown_tags(const std::vector<const char*>& unknown);
+// The header and the rows of every chosen definition.
+void layout_csv(const LayoutChoice& choice, std::string& out);
 
 }  // namespace morvad::convert

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "convert/layout_cobol.hpp"
 #include "convert/layout_csv.hpp"
+#include "convert/layout_select.hpp"
 #include "directory/registry.hpp"
 #include "directory/tag_index.hpp"
 #include "io/messages.hpp"
@@ -61,17 +63,37 @@ int tag_index_command(const char* tag, const Environment& env) {
     return answer(env, std::string(tag) + line);
 }
 
-int layout_command(int n, const char* const* args, bool later, const Environment& env) {
+namespace {
+
+// -layout and -cobol: the release and the tags chosen as the lookup chooses
+// them, the answer written by `write`, then the unknown-tag messages.
+int layout_answer(int n, const char* const* args, bool later, const Environment& env, const char* usage,
+                  void (*write)(const convert::LayoutChoice&, std::string&)) {
     if (n < 1) {
-        say("usage: -layout <d> [<tag> ...]\n");
+        say("%s", usage);
         return 1;
     }
-    std::string csv;
-    std::vector<const char*> unknown;
-    if (!convert::layout_csv(args[0], n - 1, args + 1, later, csv, unknown)) return 1;
-    int status = answer(env, csv);
-    convert::report_unknown_tags(unknown);
-    return unknown.empty() ? status : 1;
+    convert::LayoutChoice choice;
+    if (!convert::choose_layout(args[0], n - 1, args + 1, later, choice)) return 1;
+    std::string text;
+    write(choice, text);
+    int status = answer(env, text);
+    convert::report_unknown_tags(choice.unknown);
+    return choice.unknown.empty() ? status : 1;
+}
+
+}  // namespace
+
+int layout_command(int n, const char* const* args, bool later, const Environment& env) {
+    return layout_answer(n, args, later, env, "usage: -layout <d> [<tag> ...]\n",
+                         [](const convert::LayoutChoice& choice, std::string& out) { convert::layout_csv(choice, out); });
+}
+
+int cobol_command(int n, const char* const* args, bool later, const Environment& env) {
+    return layout_answer(n, args, later, env, "usage: -cobol <d> [<tag> ...]\n",
+                         [](const convert::LayoutChoice& choice, std::string& out) {
+                             convert::layout_cobol(choice, "morvad " MORVAD_VERSION, out);
+                         });
 }
 
 }  // namespace morvad

@@ -1,5 +1,5 @@
 // The invocations that read no input and answer on standard output:
-// --help, --version, -c and -layout.
+// --help, --version, -c, -layout and -cobol.
 #pragma once
 
 #include <string>
@@ -20,5 +20,9 @@ int tag_index_command(const char* tag, const Environment& env);
 // -layout with the arguments after it: the release name and any tags.
 // `later` admits the releases of -X. Returns the exit status.
 int layout_command(int n, const char* const* args, bool later, const Environment& env);
+
+// -cobol with the arguments after it, as -layout takes them: the same
+// columns as a COBOL copybook.
+int cobol_command(int n, const char* const* args, bool later, const Environment& env);
 
 }  // namespace morvad

@@ -10,7 +10,7 @@ namespace {
 enum class Takes {
     nothing,
     value,     // the next argument, which is then no path
-    rest,      // every argument after it (-layout)
+    rest,      // every argument after it (-layout, -cobol)
     answered,  // --help and --version, answered before the reading
 };
 
@@ -103,6 +103,9 @@ const OptionWord WORDS[] = {
      "            - write the columns of the uncompressed form of directory d\n"
      "              (or \"default\") as CSV, for every tag of d or the tags\n"
      "              given; reads no input\n"},
+    {"-cobol", Takes::rest, [](Options& o, const char*) { o.stop = Stop::cobol; }, nullptr, HELP,
+     "      -cobol <d> [<tag> ...]\n"
+     "            - the same columns as a COBOL copybook\n"},
     {"-c", Takes::value,
      [](Options& o, const char* v) {
          o.stop = Stop::tag_query;
@@ -121,10 +124,16 @@ const OptionWord* word_of(const char* arg) {
     return nullptr;
 }
 
-// -X acts wherever it stands before -layout, also where another word takes
+// Whether the arguments after arg are its own (release and tags).
+bool takes_rest(const char* arg) {
+    const OptionWord* w = word_of(arg);
+    return w != nullptr && w->takes == Takes::rest;
+}
+
+// -X acts wherever it stands before -layout or -cobol, also where another word takes
 // it as its value: the names after -D and in -T sections depend on it.
 bool later_releases(int argc, const char* const* argv) {
-    for (int i = 1; i < argc && std::strcmp(argv[i], "-layout") != 0; ++i)
+    for (int i = 1; i < argc && !takes_rest(argv[i]); ++i)
         if (std::strcmp(argv[i], "-X") == 0) return true;
     return false;
 }

@@ -20,6 +20,7 @@ enum class Stop {
     missing_value,   // -D, -T or -c as the last argument
     tag_query,       // -c and its tag
     layout,          // -layout and the arguments after it
+    cobol,           // -cobol and the arguments after it
 };
 
 // A -D release ('D') or a -T file ('T'): checked, and read, in the order given.
@@ -42,7 +43,7 @@ struct Options {
     Stop stop = Stop::none;
     const char* missing = nullptr;     // missing_value: the usage line to write
     const char* tag = nullptr;         // tag_query: the tag
-    const char* const* rest = nullptr; // layout: the arguments after -layout
+    const char* const* rest = nullptr; // layout, cobol: the arguments after the word
     int rest_count = 0;
 };
 

@@ -103,6 +103,9 @@ bool stopped(const Options& o, const Environment& env, int& status) {
         case Stop::layout:
             status = layout_command(o.rest_count, o.rest, o.settings.later_releases, env);
             return true;
+        case Stop::cobol:
+            status = cobol_command(o.rest_count, o.rest, o.settings.later_releases, env);
+            return true;
     }
     return false;
 }

@@ -1,0 +1,95 @@
+#include "convert/layout_cobol.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "convert/layout.hpp"
+
+namespace morvad::convert {
+
+namespace {
+
+constexpr std::size_t LAST_COLUMN = 72;
+
+// A comment line: "*" in column 7, the text from column 9.
+void comment(std::string& out, const std::string& text) { out.append("      * ").append(text).append("\n"); }
+
+void header(std::string& out, const char* release, const char* writer) {
+    comment(out, "Records for one FD: each 01 redefines the same record area.");
+    comment(out, std::string("Release ") + release + ", written by " + writer + " (-cobol).");
+    comment(out, "A record is one line of the uncompressed form without its line");
+    comment(out, "end; the tag fills columns 1 to 3.");
+    comment(out, "Numeric fields (type N) are right-aligned, filled with zeros in");
+    comment(out, "front and may hold a sign and a decimal mark: declared as text.");
+}
+
+// The digits the element and the component numbers of a definition take:
+// two, three where the count passes 99.
+void name_digits(const char* fields, int& element_digits, int& component_digits) {
+    int elements = 0, components = 0;
+    for (FieldWalk w(fields); w.next();) {
+        elements = w.element;
+        components = std::max(components, w.component);
+    }
+    element_digits = elements > 99 ? 3 : 2;
+    component_digits = components > 99 ? 3 : 2;
+}
+
+void record(std::string& out, const char* definition, CobolLeading leading) {
+    const std::string tag(definition, 3);
+    out += "\n";
+    cobol_entry(out, 1, tag + "-REC", "");
+    if (leading != nullptr) leading(out, tag.c_str());
+    cobol_entry(out, 5, tag + "-TAG", "PIC X(3)");
+    const char* p = std::strchr(definition, '+');
+    if (p == nullptr) return;
+    int ed = 2, cd = 2;
+    name_digits(p + 1, ed, cd);
+    for (FieldWalk w(p + 1); w.next();) {
+        FieldSpec f = field_spec(w.p);
+        char name[48], pic[32];
+        std::snprintf(name, sizeof name, "%s-E%0*d-C%0*d", tag.c_str(), ed, w.element, cd, w.component);
+        std::snprintf(pic, sizeof pic, "PIC X(%d)", f.width);
+        cobol_entry(out, 5, name, pic);
+    }
+}
+
+}  // namespace
+
+void cobol_entry(std::string& out, int level, const std::string& name, const std::string& clause) {
+    const std::size_t indent = 7 + 4 * static_cast<std::size_t>(level / 5);
+    char number[8];
+    std::snprintf(number, sizeof number, "%02d", level);
+    std::string text = std::string(number) + " " + name + (clause.empty() ? "" : " " + clause) + ".";
+    std::string line(indent, ' ');
+    std::size_t pos = 0;
+    bool first = true;
+    while (pos < text.size()) {
+        std::size_t end = std::min(text.find(' ', pos), text.size());
+        std::string word = text.substr(pos, end - pos);
+        if (!first && line.size() + 1 + word.size() > LAST_COLUMN) {
+            out.append(line).append("\n");
+            line.assign(indent + 4, ' ');
+            first = true;
+        }
+        line.append(first ? "" : " ").append(word);
+        first = false;
+        pos = end + 1;
+    }
+    out.append(line).append("\n");
+}
+
+void layout_cobol(const LayoutChoice& choice, const char* writer, std::string& out, CobolLeading leading) {
+    header(out, choice.release, writer);
+    std::vector<const char*> written;
+    for (const char* def : choice.definitions) {
+        auto same = [def](const char* w) { return std::strncmp(w, def, 3) == 0; };
+        if (std::find_if(written.begin(), written.end(), same) != written.end()) continue;
+        written.push_back(def);
+        record(out, def, leading);
+    }
+}
+
+}  // namespace morvad::convert

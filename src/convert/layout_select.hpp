@@ -1,0 +1,25 @@
+// Which segment definitions -layout and -cobol describe: a release name and
+// tags from the command line, resolved as the converter would resolve them.
+#pragma once
+
+#include <vector>
+
+namespace morvad::convert {
+
+struct LayoutChoice {
+    const char* release = nullptr;         // the name the release's first table goes by
+    std::vector<const char*> definitions;  // in the order written
+    std::vector<const char*> unknown;      // the tags no table of the release holds
+};
+
+// The definitions of a release name and tags: every tag of the release (its
+// own tables and the user definitions in force, ordered by tag) when there
+// are none, else the tags in the order given, each asked as the lookup asks
+// it. `later` admits the releases of -X. Returns false, with the -D message on
+// standard error, for a name that names no release.
+bool choose_layout(const char* release, int ntags, const char* const* tags, bool later, LayoutChoice& out);
+
+// The unknown-tag message of the lookup for each of these tags.
+void report_unknown_tags(const std::vector<const char*>& unknown);
+
+}  // namespace morvad::convert
