@@ -683,15 +683,13 @@ struct PlainSteps {
         plain_blanks(u, absent_width(p, fieldno, components_only));
         return p;
     }
-    // After the definition's first element, a component separator where an
-    // element begins: what stands before the next element has no place.
-    MORVAD_NOINLINE void extra_components() {
+    // A component separator where an element of the definition begins
+    // (skip_components), which writes nothing: only the input moves.
+    MORVAD_INLINE void extra_components() {
         io::INBUF = static_cast<int>(u.in - io::FBUF);
-        io::CLEN = static_cast<int>(u.out - io::CBUF);
         u.c = skip_components(k.s, fieldno);
         u.in = io::FBUF + io::INBUF;
         u.end = io::FBUF + io::BUFLEN;
-        u.out = io::CBUF + io::CLEN;
 #if defined(__SSE2__)
         u.seps = 0;  // the look-ahead lies behind
 #endif
