@@ -32,6 +32,7 @@
 
 #include "directory/tables.hpp"
 #include "harness.hpp"
+#include "value_places.hpp"
 
 namespace morvad::test {
 namespace {
@@ -198,6 +199,7 @@ struct Segment {
     // definition, then elements beyond its last.
     std::vector<std::pair<int, int>> beyond = {};
     bool glued = false;  // data right after the tag
+    std::size_t after_tag = 0;  // where the bytes after the tag begin
 };
 
 struct Reading {
@@ -246,6 +248,7 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                 ++out.unknown;
             } else {
                 Segment seg{def, {}, "", at[0], 0, line_of(at[2])};
+                seg.after_tag = at[2] + 1;
                 int cur = get_data();
                 if (cur != s.es && cur != s.st) seg.trouble = "tag not followed by a separator";
                 seg.glued = cur != s.es && cur != s.cs && cur != s.st && cur != END;
@@ -773,6 +776,39 @@ TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
     }
     EXPECT_GT(too_long, 0);
     EXPECT_GT(beyond, 0);
+}
+
+// Over the corpus, every value of the input lands in the field of its own
+// element and component (read by input position, set against the columns of
+// the definition), or a warning names its segment.
+TEST(RoundTrip, CorpusValuesInTheirOwnFields) {
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
+    std::size_t values = 0, warned = 0;
+    for (const fs::path& p : paths) {
+        std::string name = p.filename().string();
+        int advices = 0;
+        std::string in = with_ordinary_separators(read_bytes(p), &advices);
+        Reading r = read_interchange(in, A, Releases{});
+        Result u = run_std({"-au"}, in);
+        std::vector<std::string> lines;
+        std::istringstream out(u.out);
+        for (std::string l; std::getline(out, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), r.segments.size()) << name;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const Segment& seg = r.segments[k];
+            std::vector<InputValue> in_values = input_values(in, seg.after_tag);
+            values += in_values.size();
+            std::vector<std::string> wrong = misplaced(in_values, seg.def->text, lines[k]);
+            if (wrong.empty()) continue;
+            std::string named = "segment '" + seg.def->tag + "' at line " + std::to_string(seg.line);
+            ++warned;
+            EXPECT_NE(u.err.find(named), std::string::npos)
+                << name << ": " << named << ", values out of place at " << ::testing::PrintToString(wrong);
+        }
+    }
+    EXPECT_GT(values, 10000u);
+    EXPECT_GT(warned, 0u);
 }
 
 // An EANCOM 2002 (D.01B) interchange of several messages, with values that
