@@ -93,7 +93,6 @@ struct Walk {
     int c;        // the current byte
     int fieldno;  // fields written so far
     int elements; // elements of the input taken so far
-    int last_element;  // the field in which the last of them was taken (-1: none)
     bool plain;   // absent fields are blanks and nothing else
     bool header;  // a tracked message header: fields 3 and 4 go to the hook
     bool totals;  // a count segment under -num
@@ -259,6 +258,36 @@ MORVAD_NOINLINE void value_too_long(int fieldno, std::size_t n, std::size_t w) {
     Position at = position_of(seg_definition + 4, fieldno);
     warn("Warning: value too long in segment '%.3s' at line %d (element %d, component %d: %s characters, width %s)\n",
         seg_definition, seg_line, at.element, at.component, count_text(n).text, count_text(w).text);
+}
+
+// The warning for data of the segment from input position `at` on, which
+// the definition has no place for.
+MORVAD_NOINLINE void more_data(Position at) {
+    warn("Warning: segment '%.3s' at line %d has more data than its definition (from element %d, component %d on, "
+        "not converted)\n",
+        seg_definition, seg_line, at.element, at.component);
+}
+
+// The input stands at a component separator where the definition's element
+// has ended, after `fieldno` fields: the components from there up to the
+// next element separator or the terminator have no place. They are read over
+// (line breaks as transport, a released pair as data) and said once when any
+// holds data. Returns the byte that ended them.
+MORVAD_NOINLINE int skip_components(const Seps& s, int fieldno) {
+    bool data = false;
+    int c = next_data(s);
+    for (; c != s.es && c != s.st && c != END; c = next_data(s)) {
+        if (c == s.cs) continue;
+        data = true;
+        if (s.rc != 0 && c == s.rc && (c = next_data(s)) == END) break;
+    }
+    if (data) {
+        // Elements of the input and of the definition go in step, so the
+        // element ended is the input's, and its components were all taken.
+        Position at = position_of(seg_definition + 4, fieldno - 1);
+        more_data(Position{at.element, at.component + 1});
+    }
+    return c;
 }
 
 // The width check of a field just written with put_field.
@@ -465,9 +494,9 @@ struct GeneralSteps {
         if (k.header) field[0] = '\0';
         Value v = ABSENT;
         spilled = false;
+        if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_components(k.s, k.fieldno);
         if (k.c == k.s.es) {
             ++k.elements;
-            k.last_element = k.fieldno;
             v = gather(k, true, k.header);
         }
         put_field(k, f.type, f.width, v);
@@ -644,8 +673,7 @@ struct PlainSteps {
     StopVecs vecs;
     Cursors u;
     int fieldno;
-    int elements;      // as in Walk
-    int last_element;
+    int elements;  // as in Walk
 
     MORVAD_INLINE void colon_here() {
         io::CLEN = static_cast<int>(u.out - io::CBUF);
@@ -657,10 +685,22 @@ struct PlainSteps {
         plain_blanks(u, absent_width(p, fieldno, components_only));
         return p;
     }
+    // A component separator where an element of the definition begins
+    // (skip_components), which writes nothing: only the input moves.
+    MORVAD_INLINE void extra_components() {
+        io::INBUF = static_cast<int>(u.in - io::FBUF);
+        u.c = skip_components(k.s, fieldno);
+        u.in = io::FBUF + io::INBUF;
+        u.end = io::FBUF + io::BUFLEN;
+#if defined(__SSE2__)
+        u.seps = 0;  // the look-ahead lies behind
+#endif
+    }
     MORVAD_INLINE void element(const FieldSpec& f) {
+        if (u.c != k.s.es && u.c == k.s.cs && fieldno != 0) [[unlikely]]
+            extra_components();
         if (u.c == k.s.es) {
             ++elements;
-            last_element = fieldno;
             plain_value(k, vecs, u, f.type, f.width, fieldno);
         } else {
             plain_blanks(u, width_of(f));
@@ -678,7 +718,7 @@ struct PlainSteps {
 
 // The walk for a plain segment, from the "+" of its first element.
 MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
-    PlainSteps steps{k, stops.v, {}, k.fieldno, k.elements, k.last_element};
+    PlainSteps steps{k, stops.v, {}, k.fieldno, k.elements};
     Cursors& u = steps.u;
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
@@ -694,7 +734,6 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
     k.c = u.c;
     k.fieldno = steps.fieldno;
     k.elements = steps.elements;
-    k.last_element = steps.last_element;
 }
 
 // Whether data stands between the next input byte and the segment
@@ -717,23 +756,18 @@ bool data_ahead(const Seps& s) {
 }
 
 // The walk ended on the byte c, not the terminator, after taking `elements`
-// elements of the input, the last of them in field `last_element`. When c is
-// a separator, the definition had no place for what follows: a warning when
-// data follows before the terminator.
-MORVAD_NOINLINE void beyond_definition(const Seps& s, int c, int elements, int last_element) {
-    if ((c != s.es && c != s.cs) || !data_ahead(s)) return;
-    Position at{elements + 1, 1};
-    if (c == s.cs) {
-        // Every component since the last element taken was taken too.
-        at.element = elements;
-        at.component = 2;
-        FieldWalk w(seg_definition + 4);
-        for (int i = 0; w.next(); ++i)
-            if (w.component > 1 && i > last_element) ++at.component;
+// elements of the input. At a component separator the last element's further
+// components are read over (skip_components). At an element separator the
+// definition has no place for what follows: a warning when data follows
+// before the terminator. Any other byte stood right after the tag.
+MORVAD_NOINLINE void walk_ended(const Seps& s, int c, int elements, int fieldno) {
+    if (c == s.cs) c = skip_components(s, fieldno);
+    if (c == s.es) {
+        if (data_ahead(s)) more_data(Position{elements + 1, 1});
+    } else if (c != s.st && c != END) {
+        warn("Warning: segment '%.3s' at line %d has data right after its tag (not converted)\n", seg_definition,
+            seg_line);
     }
-    warn("Warning: segment '%.3s' at line %d has more data than its definition (from element %d, component %d on, "
-        "not converted)\n",
-        seg_definition, seg_line, at.element, at.component);
 }
 
 }  // namespace
@@ -753,7 +787,6 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
     k.s = seps;
     k.fieldno = 0;
     k.elements = 0;
-    k.last_element = -1;
     k.header = directory::inUNH != 0;
     k.sum = settings.totals;
     k.force = settings.force;
@@ -772,7 +805,7 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
         GeneralSteps steps{k};
         walk_fields(p, steps);
     }
-    if (k.c != seps.st) beyond_definition(seps, k.c, k.elements, k.last_element);
+    if (k.c != seps.st) walk_ended(seps, k.c, k.elements, k.fieldno);
     int result = io::FGETC();
     if (settings.at) CPUT('@');
     if (settings.cr) CPUT('\r');

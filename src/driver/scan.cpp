@@ -4,6 +4,7 @@
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/lookup.hpp"
+#include "driver/line_feeds.hpp"
 #include "driver/una.hpp"
 #include "io/byteio.hpp"
 
@@ -14,14 +15,22 @@ namespace {
 // One window: when it holds a tag a table knows, convert the segment and hand
 // the byte after it back into the window (window = 0, 0, byte). With `una`
 // (-au), a service string advice that changes the separators is consumed
-// whole (window = 0, 0, 0).
-inline void take_window(char* window, Seps& seps, const Settings& settings, bool una) {
+// whole (window = 0, 0, 0). `line_feeds` (-au, -bu) holds until the first
+// segment, a UNA or a segment terminator: the first segment may then find
+// that line feeds end segments.
+inline void take_window(char* window, Seps& seps, const Settings& settings, bool una, bool& line_feeds) {
     if (!directory::tag_window(window)) return;
     const char* definition = directory::lookup_tag(window, settings.interactive);
     if (definition == nullptr) {
-        if (una && window[0] == 'U' && window[1] == 'N' && window[2] == 'A' && service_advice(seps))
-            window[0] = window[1] = window[2] = 0;
+        if (window[0] == 'U' && window[1] == 'N' && window[2] == 'A') {
+            line_feeds = false;
+            if (una && service_advice(seps)) window[0] = window[1] = window[2] = 0;
+        }
         return;
+    }
+    if (line_feeds) [[unlikely]] {
+        line_feeds = false;
+        line_feeds_end_segments(seps);
     }
     int c = convert::read_tag(definition, seps, settings);
     directory::end_message_header();
@@ -43,6 +52,7 @@ void scan(const Seps& run_seps, const Settings& settings) {
     // Under -au and -bu line breaks are transport: the window is formed from
     // the other bytes, so a tag cut by a line break is still found.
     const bool skip_breaks = !settings.direction;
+    bool line_feeds = !settings.direction;
     char w0 = 0, w1 = 0;
     for (;;) {
         char c;
@@ -60,6 +70,7 @@ void scan(const Seps& run_seps, const Settings& settings) {
             c = static_cast<char>(io::FGETC());
             if (io::FEOF()) break;
             if (skip_breaks && skipped_break(seps, static_cast<unsigned char>(c))) continue;
+            if (static_cast<unsigned char>(c) == seps.st) line_feeds = false;
             if (c == ';') {
                 // A comment runs to the end of its line and never reaches the lookup.
                 while (!io::FEOF()) {
@@ -69,7 +80,7 @@ void scan(const Seps& run_seps, const Settings& settings) {
             }
         }
         char window[4] = {w0, w1, c, 0};
-        take_window(window, seps, settings, una);
+        take_window(window, seps, settings, una, line_feeds);
         w0 = window[1];
         w1 = window[2];
     }

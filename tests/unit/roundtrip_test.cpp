@@ -32,6 +32,7 @@
 
 #include "directory/tables.hpp"
 #include "harness.hpp"
+#include "value_places.hpp"
 
 namespace morvad::test {
 namespace {
@@ -193,9 +194,12 @@ struct Segment {
     std::string trouble;  // why it cannot come back; empty when it can
     std::size_t begin, end;
     int line = 0;  // the line of the tag's last letter
-    // The input position (element, component) from which data had no place
-    // in the definition; element 0 when there was none.
-    int beyond_element = 0, beyond_component = 0;
+    // The input positions (element, component) from which data had no place
+    // in the definition, in input order: components beyond an element of the
+    // definition, then elements beyond its last.
+    std::vector<std::pair<int, int>> beyond = {};
+    bool glued = false;  // data right after the tag
+    std::size_t after_tag = 0;  // where the bytes after the tag begin
 };
 
 struct Reading {
@@ -244,8 +248,10 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                 ++out.unknown;
             } else {
                 Segment seg{def, {}, "", at[0], 0, line_of(at[2])};
+                seg.after_tag = at[2] + 1;
                 int cur = get_data();
                 if (cur != s.es && cur != s.st) seg.trouble = "tag not followed by a separator";
+                seg.glued = cur != s.es && cur != s.cs && cur != s.st && cur != END;
                 auto gather = [&]() {
                     std::string v;
                     int c = get_data();
@@ -265,18 +271,13 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                 };
                 std::string v3, v4;
                 int fieldno = 0;
-                int in_element = 0, in_component = 1;  // of the value last taken
+                int in_element = 0;  // elements of the input taken
                 for (const auto& element : def->elements) {
                     seg.values.emplace_back();
                     for (std::size_t k = 0; k < element.size(); ++k) {
                         std::optional<std::string> v;
                         if (cur == (k == 0 ? s.es : s.cs)) {
-                            if (k == 0) {
-                                ++in_element;
-                                in_component = 1;
-                            } else {
-                                ++in_component;
-                            }
+                            if (k == 0) ++in_element;
                             v = gather();
                         }
                         ++fieldno;
@@ -290,21 +291,33 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                         }
                         seg.values.back().push_back(v);
                     }
+                    // Components where the definition's element has ended
+                    // are read over up to the next element separator.
+                    if (cur != s.cs) continue;
+                    bool data = false;
+                    int c = get_data();
+                    for (; c != s.es && c != s.st && c != END; c = get_data()) {
+                        if (c == s.cs) continue;
+                        data = true;
+                        if (s.rc != 0 && c == s.rc && (c = get_data()) == END) break;
+                    }
+                    cur = c;
+                    if (!data) continue;
+                    seg.beyond.emplace_back(static_cast<int>(seg.values.size()), static_cast<int>(element.size()) + 1);
+                    if (seg.trouble.empty()) seg.trouble = "more data than the layout has room for";
                 }
                 if (seg.trouble.empty() && cur != s.st)
                     seg.trouble = cur == END ? "input ends inside the segment" : "more data than the layout has room for";
                 seg.end = i;
-                if (cur == s.es || cur == s.cs) {
+                if (cur == s.es) {
                     // Data before the terminator: any byte but the separators and line breaks.
                     std::size_t j = i;
                     while (j < in.size() && static_cast<unsigned char>(in[j]) != s.st &&
                            (static_cast<unsigned char>(in[j]) == s.es || static_cast<unsigned char>(in[j]) == s.cs ||
                             line_break(static_cast<unsigned char>(in[j]))))
                         ++j;
-                    if (j < in.size() && static_cast<unsigned char>(in[j]) != s.st) {
-                        seg.beyond_element = cur == s.es ? in_element + 1 : in_element;
-                        seg.beyond_component = cur == s.es ? 1 : in_component + 1;
-                    }
+                    if (j < in.size() && static_cast<unsigned char>(in[j]) != s.st)
+                        seg.beyond.emplace_back(in_element + 1, 1);
                 }
                 if (header) rel.header(v3, v4);
                 int next = get();
@@ -744,10 +757,10 @@ TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
                 for (const Pos& p : element) width += p.width;
             std::string at = "'" + seg.def->tag + "' at line " + std::to_string(seg.line);
             if (lines[k].size() != width) want_long.insert(at);
-            if (seg.beyond_element > 0)
-                want_beyond.insert(at + " has more data than its definition (from element " +
-                                   std::to_string(seg.beyond_element) + ", component " +
-                                   std::to_string(seg.beyond_component) + " on, not converted)");
+            for (const auto& [e, c] : seg.beyond)
+                want_beyond.insert(at + " has more data than its definition (from element " + std::to_string(e) +
+                                   ", component " + std::to_string(c) + " on, not converted)");
+            if (seg.glued) want_beyond.insert(at + " has data right after its tag (not converted)");
         }
         std::set<std::string> got_long, got_beyond;
         std::istringstream err(u.err);
@@ -763,6 +776,39 @@ TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
     }
     EXPECT_GT(too_long, 0);
     EXPECT_GT(beyond, 0);
+}
+
+// Over the corpus, every value of the input lands in the field of its own
+// element and component (read by input position, set against the columns of
+// the definition), or a warning names its segment.
+TEST(RoundTrip, CorpusValuesInTheirOwnFields) {
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
+    std::size_t values = 0, warned = 0;
+    for (const fs::path& p : paths) {
+        std::string name = p.filename().string();
+        int advices = 0;
+        std::string in = with_ordinary_separators(read_bytes(p), &advices);
+        Reading r = read_interchange(in, A, Releases{});
+        Result u = run_std({"-au"}, in);
+        std::vector<std::string> lines;
+        std::istringstream out(u.out);
+        for (std::string l; std::getline(out, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), r.segments.size()) << name;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const Segment& seg = r.segments[k];
+            std::vector<InputValue> in_values = input_values(in, seg.after_tag);
+            values += in_values.size();
+            std::vector<std::string> wrong = misplaced(in_values, seg.def->text, lines[k]);
+            if (wrong.empty()) continue;
+            std::string named = "segment '" + seg.def->tag + "' at line " + std::to_string(seg.line);
+            ++warned;
+            EXPECT_NE(u.err.find(named), std::string::npos)
+                << name << ": " << named << ", values out of place at " << ::testing::PrintToString(wrong);
+        }
+    }
+    EXPECT_GT(values, 10000u);
+    EXPECT_GT(warned, 0u);
 }
 
 // An EANCOM 2002 (D.01B) interchange of several messages, with values that

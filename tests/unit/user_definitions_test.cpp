@@ -15,6 +15,7 @@
 #include "directory/definition_file.hpp"
 #include "harness.hpp"
 #include "io/messages.hpp"
+#include "value_places.hpp"
 
 namespace morvad::test {
 namespace {
@@ -135,6 +136,56 @@ TEST(UserDefinitions, PublishedLayouts) {
     EXPECT_NE(published.out.find("D.97B,LOC,2,2,1,A,25,"), std::string::npos) << published.out;
     // Other releases keep the built-in LOC.
     EXPECT_EQ(invoke({"-T", PUBLISHED, "-layout", "D.96A", "LOC"}, "").out, invoke({"-layout", "D.96A", "LOC"}, "").out);
+}
+
+// The LIN segments of a D.95A interchange (ordinary separators, one
+// segment after another) and their lines of -au: the input positions whose
+// values are out of place, and whether a warning names a LIN segment.
+struct LinPlaces {
+    std::size_t segments = 0;
+    std::vector<std::string> wrong;
+    bool warned = false;
+};
+LinPlaces lin_places(const std::string& in, const std::vector<std::string>& args, const std::string& definition) {
+    Result u = invoke(args, in);
+    EXPECT_EQ(u.status, 0) << u.err;
+    LinPlaces r;
+    r.warned = u.err.find("segment 'LIN'") != std::string::npos;
+    std::vector<std::string> out;
+    for (const std::string& line : lines(u.out))
+        if (line.rfind("LIN", 0) == 0) out.push_back(line);
+    for (std::size_t at = 0; (at = in.find("'LIN+", at)) != std::string::npos; ++at, ++r.segments) {
+        if (r.segments >= out.size()) break;
+        for (const std::string& w : misplaced(input_values(in, at + 4), definition, out[r.segments]))
+            r.wrong.push_back(std::to_string(r.segments + 1) + ": " + w);
+    }
+    EXPECT_EQ(r.segments, out.size());
+    return r;
+}
+
+// D.95A LIN in un-published.txt leaves out the deleted position 5495, so
+// C212 of four components and C829 after it land in place; the built-in LIN
+// keeps 5495 and moves them, with warnings.
+TEST(UserDefinitions, PublishedD95ALinPutsValuesInPlace) {
+    const std::string published = "LIN++N6+A3+A35:A3:A3:A3+A3:N6+N2+A3'";
+    const std::string builtin = "LIN++N6+A3+A35:A3:A3:A3+A3+A3:N6+N2+A3'";
+    std::vector<std::string> inputs{
+        "UNH+1+INVOIC:D:95A:UN'LIN+1++:KTO:DT5:DTC++0'LIN+2++10:ABS:DT5:DTC+1:1+1'LIN+3+++1:2+2'UNT+5+1'\n"};
+    for (const char* file : {"d95a-invoic-eteb-1.edi", "d95a-invoic-eteib-1.edi"})
+        if (fs::exists(corpus_dir() / file)) inputs.push_back(read_bytes(corpus_dir() / file));
+    for (const std::string& in : inputs) {
+        LinPlaces with_file = lin_places(in, {"-au", "-T", PUBLISHED, "-", "-"}, published);
+        EXPECT_GT(with_file.segments, 0u);
+        EXPECT_TRUE(with_file.wrong.empty()) << ::testing::PrintToString(with_file.wrong);
+        EXPECT_FALSE(with_file.warned);
+        LinPlaces plain = lin_places(in, {"-au", "-", "-"}, builtin);
+        EXPECT_TRUE(plain.warned);
+    }
+    // The section says so in -layout: C829 is element 4.
+    Result layout = invoke({"-T", PUBLISHED, "-layout", "D.95A", "LIN"}, "");
+    EXPECT_NE(layout.out.find("D.95A,LIN,8,4,2,N,6,60,65"), std::string::npos) << layout.out;
+    // Other releases keep the built-in LIN.
+    EXPECT_EQ(invoke({"-T", PUBLISHED, "-layout", "D.96A", "LIN"}, "").out, invoke({"-layout", "D.96A", "LIN"}, "").out);
 }
 
 // Without tags, -layout lists the user tags in force among the release's own:
