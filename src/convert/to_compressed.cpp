@@ -15,6 +15,7 @@
 #include "directory/header.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
+#include "io/utf8.hpp"
 
 namespace morvad::convert {
 
@@ -23,6 +24,18 @@ namespace {
 // Bytes of a field that cannot be written at this level: a level B separator
 // (there is no release character to protect it) or a NUL byte.
 int dropped;
+
+// The input line of the segment being converted, and whether it was said
+// not to be UTF-8 (-utf8).
+int seg_line;
+bool seg_not_utf8;
+
+MORVAD_NOINLINE void not_utf8(const char* definition) {
+    if (seg_not_utf8) return;
+    seg_not_utf8 = true;
+    say("Warning: segment '%.3s' at line %d is not UTF-8 (such bytes counted as one character each)\n", definition,
+        seg_line);
+}
 
 // A separator set with, sixteen lanes each, the bytes a field cannot hold as
 // they stand.
@@ -316,7 +329,7 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 // where it stopped. The output position and the field count are kept in
 // locals and stored at the end (stores into the output buffer would make
 // the compiler reload them for every field).
-const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
+const char* plain_fields(const char* definition, const char* p, const FieldSeps& f, int* fieldno_out) {
     const Seps& s = f.s;
     const unsigned char* q = io::FBUF + io::INBUF;
     std::size_t left = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
@@ -326,6 +339,8 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     // A CR before the line feed may belong to the line end: a field that
     // would take it is left to the general loop too.
     const unsigned char* line_end = to_nl > 0 && nl[-1] == '\r' ? nl - 1 : nl;
+    // -utf8 on a line with bytes from 0x80 on: a field's width counts characters.
+    const bool chars = UTF8 && io::has_high(q, to_nl);
     unsigned char* out = io::CBUF + io::CLEN;
     int fieldno = *fieldno_out;
     int es = 0, cs = 0;                    // held: es element separators, then cs component separators
@@ -333,6 +348,12 @@ const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
     while (*p == '+' || *p == ':') {
         FieldSpec fs = field_spec(p);
         std::size_t width = field_width(fs);
+        if (chars) {
+            bool malformed = false;
+            width = io::char_span(q, static_cast<std::size_t>(line_end - q), width, &malformed);
+            if (malformed) not_utf8(definition);
+            if (width > FIELDSIZE - 1) break;
+        }
         if (width > static_cast<std::size_t>(line_end - q) || es + cs + 1 >= PENDING_MAX) break;
         // What the field comes to: lead (if not 0), then text[start, end).
         const char* text = reinterpret_cast<const char*>(q);
@@ -414,6 +435,8 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool at_end = false;
 
     const FieldSeps& seps = field_seps(s);
+    seg_line = io::LINENO;
+    seg_not_utf8 = false;
     // The tag: three upper-case letters (the build checks every definition),
     // so as a field it has nothing to trim or release.
     cprintf_data(s, definition, 3);
@@ -428,7 +451,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool line_ended = false;
 
     const char* p = definition + 4;
-    if (may_skip && detail::L == 0) p = plain_fields(p, seps, &fieldno);
+    if (may_skip && detail::L == 0) p = plain_fields(definition, p, seps, &fieldno);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
@@ -444,7 +467,11 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
             count = width;
         } else if (!at_end) {
             bool eol;
-            if ((text = io::field_in_place(width, &count)) == nullptr) {
+            if (UTF8) {  // width characters
+                bool malformed = false;
+                count = io::read_chars_upto_line_end(field, width, FIELDSIZE - 1, &eol, &at_end, &malformed);
+                if (malformed) not_utf8(definition);
+            } else if ((text = io::field_in_place(width, &count)) == nullptr) {
                 text = field;
                 count = io::read_upto_line_end(field, width, &eol, &at_end);
             } else {

@@ -27,6 +27,8 @@ constexpr const char OTHER_USES[] =
     "            - read segment definitions from file, asked before the\n"
     "              built-in tables; may be given more than once, the\n"
     "              last file given wins\n"
+    "      -utf8 - field widths of the uncompressed form count UTF-8\n"
+    "              characters, not bytes (-au, -bu, -ua, -ub, -layout)\n"
     "\n"
     "  unattended runs\n"
     "      -q        - quiet: no run summary, no \"New ... detected\" lines and\n"

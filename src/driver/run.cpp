@@ -167,6 +167,8 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
             QUIET = 1;
         } else if (std::strcmp(a, "-strict") == 0) {
             STRICT = 1;
+        } else if (std::strcmp(a, "-utf8") == 0) {
+            UTF8 = 1;
         } else {
             in_path = out_path;
             out_path = a;

@@ -10,6 +10,7 @@ int INTERACTIVE;
 int LATER_RELEASES;
 int QUIET;
 int STRICT;
+int UTF8;
 
 void reset_settings() {
     force = 0;
@@ -20,6 +21,7 @@ void reset_settings() {
     LATER_RELEASES = 0;
     QUIET = 0;
     STRICT = 0;
+    UTF8 = 0;
 }
 
 }  // namespace morvad

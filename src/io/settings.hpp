@@ -48,6 +48,7 @@ extern int INTERACTIVE;        // -I
 extern int LATER_RELEASES;     // -X: the releases after D.99A are known
 extern int QUIET;              // -q: no information lines
 extern int STRICT;             // -strict: findings about the input make status 2
+extern int UTF8;               // -utf8: the uncompressed form's widths count UTF-8 characters
 
 // Every option off, as before the command line is read.
 void reset_settings();
