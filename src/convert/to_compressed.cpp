@@ -328,8 +328,11 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 // release or leave out; the separators still held go to the writer. Returns
 // where it stopped. The output position and the field count are kept in
 // locals and stored at the end (stores into the output buffer would make
-// the compiler reload them for every field).
-const char* plain_fields(const char* definition, const char* p, const FieldSeps& f, int* fieldno_out) {
+// the compiler reload them for every field). With Utf8 (-utf8), a line with
+// bytes from 0x80 on has fields of characters.
+template <bool Utf8>
+const char* plain_fields([[maybe_unused]] const char* definition, const char* p, const FieldSeps& f,
+                         int* fieldno_out) {
     const Seps& s = f.s;
     const unsigned char* q = io::FBUF + io::INBUF;
     std::size_t left = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
@@ -340,7 +343,7 @@ const char* plain_fields(const char* definition, const char* p, const FieldSeps&
     // would take it is left to the general loop too.
     const unsigned char* line_end = to_nl > 0 && nl[-1] == '\r' ? nl - 1 : nl;
     // -utf8 on a line with bytes from 0x80 on: a field's width counts characters.
-    const bool chars = UTF8 && io::has_high(q, to_nl);
+    const bool chars = Utf8 && io::has_high(q, to_nl);
     unsigned char* out = io::CBUF + io::CLEN;
     int fieldno = *fieldno_out;
     int es = 0, cs = 0;                    // held: es element separators, then cs component separators
@@ -424,6 +427,12 @@ bool short_line_end(char** text, std::size_t* count, bool eol) {
     return true;
 }
 
+// Whether the next n bytes are in the input buffer and all ASCII: as n
+// characters they are then n bytes.
+inline bool ascii_ahead(std::size_t n) {
+    return n <= static_cast<std::size_t>(io::BUFLEN - io::INBUF) && !io::has_high(io::FBUF + io::INBUF, n);
+}
+
 }  // namespace
 
 void prt_field(char* text, char type, std::size_t count, const Seps& s) { put_field(text, type, count, FieldSeps(s)); }
@@ -451,7 +460,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool line_ended = false;
 
     const char* p = definition + 4;
-    if (may_skip && detail::L == 0) p = plain_fields(definition, p, seps, &fieldno);
+    if (may_skip && detail::L == 0) p = UTF8 ? plain_fields<true>(definition, p, seps, &fieldno) : plain_fields<false>(definition, p, seps, &fieldno);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
@@ -467,7 +476,7 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
             count = width;
         } else if (!at_end) {
             bool eol;
-            if (UTF8) {  // width characters
+            if (UTF8 && !ascii_ahead(width)) {  // width characters
                 bool malformed = false;
                 count = io::read_chars_upto_line_end(field, width, FIELDSIZE - 1, &eol, &at_end, &malformed);
                 if (malformed) not_utf8(definition);

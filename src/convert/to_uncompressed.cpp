@@ -646,11 +646,15 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
         const char* text = reinterpret_cast<const char*>(u.in);
-        std::size_t extra = extra_bytes(text, n);  // -utf8: the field takes that many bytes more
-        if (n > w + extra) [[unlikely]]
-            value_too_long(fieldno, n - extra, w);
-        w += extra;
-        width = static_cast<int>(w);
+        if (UTF8) [[unlikely]] {
+            std::size_t extra = extra_bytes(text, n);  // the field takes that many bytes more
+            if (n > w + extra) [[unlikely]]
+                value_too_long(fieldno, n - extra, w);
+            w += extra;
+            width = static_cast<int>(w);
+        } else if (n > w) [[unlikely]] {
+            value_too_long(fieldno, n, w);
+        }
         std::size_t len = n > w ? n : w;
 #if defined(__SSE2__)
         if (len <= 32 && !is_numeric(type) && u.out + 32 <= io::CBUF + OUT_LAST) {

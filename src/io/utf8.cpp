@@ -108,11 +108,19 @@ std::size_t read_chars_upto_line_end(char* dst, std::size_t chars, std::size_t m
     std::size_t count = 0;
     *eol = *eof = false;
     while (chars > 0 && count < max_bytes) {
-        // A whole sequence lies in the buffer (peek_bytes joins the next block).
-        if (BUFLEN - INBUF < 4 && peek_bytes(4) == 0) {  // the input has ended (FEOF)
-            *eof = true;
-            return count;
+        if (INBUF == BUFLEN) {
+            int c = refill();
+            if (FEOF()) {
+                *eof = true;
+                return count;
+            }
+            // Not taken yet: the byte is looked at below.
+            --INBUF;
+            if (c == '\n') --LINENO;
         }
+        // A sequence begun near the end of the buffer: peek_bytes joins the
+        // next block to it.
+        if (FBUF[INBUF] >= 0xC2 && BUFLEN - INBUF < 4) peek_bytes(4);
         const unsigned char* p = FBUF + INBUF;
         std::size_t left = static_cast<std::size_t>(BUFLEN - INBUF);
         std::size_t room = max_bytes - count;
