@@ -26,8 +26,13 @@ std::size_t continuation_bytes(const unsigned char* p, std::size_t n, bool* malf
 }
 
 std::size_t char_span(const unsigned char* p, std::size_t n, std::size_t chars, bool* malformed) {
+    if (chars <= n && !has_high(p, chars)) return chars;  // ASCII: a byte each
     std::size_t i = 0;
     for (; chars > 0 && i < n; --chars) {
+        if (p[i] < 0x80) {
+            ++i;
+            continue;
+        }
         std::size_t len = sequence_length(p + i, n - i);
         if (len == 0) {
             *malformed = true;

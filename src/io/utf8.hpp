@@ -67,7 +67,7 @@ std::size_t continuation_bytes(const unsigned char* p, std::size_t n, bool* malf
 // The bytes that the first `chars` characters of p[0, n) take; when p[0, n)
 // holds fewer characters, n plus the number missing (so more than n). A
 // sequence cut at n is not well-formed. *malformed as above, for the bytes
-// taken.
+// taken. Reads whole 16-byte steps: p + n must have spare bytes behind it.
 std::size_t char_span(const unsigned char* p, std::size_t n, std::size_t chars, bool* malformed);
 
 // The same count fed a byte at a time (a value streamed out as it comes):
