@@ -460,7 +460,8 @@ int to_compr(const char* definition, const Seps& s, bool at, bool cr) {
     bool line_ended = false;
 
     const char* p = definition + 4;
-    if (may_skip && detail::L == 0) p = UTF8 ? plain_fields<true>(definition, p, seps, &fieldno) : plain_fields<false>(definition, p, seps, &fieldno);
+    if (may_skip && detail::L == 0)
+        p = UTF8 ? plain_fields<true>(definition, p, seps, &fieldno) : plain_fields<false>(definition, p, seps, &fieldno);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end

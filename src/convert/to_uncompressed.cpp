@@ -47,6 +47,7 @@ const char* seg_definition;
 int seg_line;
 bool seg_not_utf8;
 
+// The warning for a byte that begins no character (-utf8), once a segment.
 MORVAD_NOINLINE void not_utf8() {
     if (seg_not_utf8) return;
     seg_not_utf8 = true;
@@ -54,6 +55,7 @@ MORVAD_NOINLINE void not_utf8() {
         seg_definition, seg_line);
 }
 
+// extra_bytes for text with a byte from 0x80 on.
 MORVAD_NOINLINE std::size_t counted_extra(const unsigned char* p, std::size_t n) {
     bool malformed = false;
     std::size_t extra = io::continuation_bytes(p, n, &malformed);
