@@ -1,7 +1,7 @@
 // Generator of large, realistic level A interchanges for benchmarking morvad.
 //
 //   gen_edifact [--size 200M] [--seed N] [--layout lines|oneline]
-//               [--release NAME] [--dirs DIR] [-o FILE]
+//               [--release NAME] [--text plain|utf8] [--dirs DIR] [-o FILE]
 //
 // Writes one interchange (UNB ... UNZ) of ORDERS, INVOIC, DESADV, PRICAT and
 // IFTMIN messages whose headers name the releases D.93A, D.95B, D.96A, D.97A,
@@ -115,9 +115,13 @@ enum class Layout { lines, oneline };
 
 using Values = std::vector<std::vector<std::string>>;  // elements of components, unreleased text
 
+std::string cut(const std::string& s, std::size_t n, bool utf8);
+
 class Writer {
 public:
     Writer(std::FILE* f, Layout layout) : f_(f), layout_(layout) { buf_.reserve(1 << 21); }
+    // --text utf8: widths count UTF-8 characters (as morvad -utf8 does).
+    bool utf8 = false;
     ~Writer() { flush(); }
     void flush() {
         if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), f_) != buf_.size()) {
@@ -145,7 +149,7 @@ public:
         for (std::size_t e = 0; e < fit.size(); ++e) {
             const auto& dcomps = (*def)[e];
             std::size_t n = std::min(v[e].size(), dcomps.size());
-            for (std::size_t c = 0; c < n; ++c) fit[e].push_back(fit_value(v[e][c], dcomps[c]));
+            for (std::size_t c = 0; c < n; ++c) fit[e].push_back(fit_value(v[e][c], dcomps[c], utf8));
             while (!fit[e].empty() && fit[e].back().empty()) fit[e].pop_back();
         }
         while (!fit.empty() && fit.back().empty()) fit.pop_back();
@@ -181,12 +185,12 @@ private:
         }
         return true;
     }
-    static std::string fit_value(const std::string& s, Comp c) {
+    static std::string fit_value(const std::string& s, Comp c, bool utf8) {
         if (c.type == 'N' || c.type == 'n') {
             if (static_cast<int>(s.size()) > c.width || !round_trip_number(s)) return {};
             return s;
         }
-        std::string r = s.substr(0, static_cast<std::size_t>(c.width));
+        std::string r = cut(s, static_cast<std::size_t>(c.width), utf8);
         while (!r.empty() && r.back() == ' ') r.pop_back();  // trailing blanks do not come back
         return r;
     }
@@ -196,6 +200,17 @@ private:
     std::string buf_;
     std::uint64_t total_ = 0;
 };
+
+// The first n characters of s: bytes, or with utf8 whole UTF-8 characters.
+std::string cut(const std::string& s, std::size_t n, bool utf8) {
+    if (!utf8) return s.substr(0, n);
+    std::size_t i = 0;
+    for (; i < s.size() && n > 0; --n)
+        do
+            ++i;
+        while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80);
+    return s.substr(0, i);
+}
 
 // ---------------------------------------------------------------- vocabulary
 // Upper case throughout: the interchange declares character set UNOA.
@@ -235,6 +250,29 @@ const char* const kWords[] = {
     "NET", "30", "DAYS", "TEMPERATURE", "+2", "TO", "+8", "C", "STACKABLE", "(MAX.", "2)", "ETA",
     "CONFIRMED", "BY", "PHONE", "Q'TY", "CHECKED", "OK?", "YES", "NO", "SEE", "ATTACHED", "LIST",
 };
+// --text utf8: names, places and free text with accented letters and Korean
+// (UTF-8), as interchanges under UNOW or written in UTF-8 anyway carry them.
+const char* const kCompaniesU[] = {
+    "MÜLLER GMBH & CO. KG", "SØRENSEN A/S", "ŁÓDŹ DYSTRYBUCJA SP. Z O.O.", "GARCÍA Y CÍA S.L.",
+    "CAFÉ DU MONDE SARL", "삼성물산 주식회사", "한국무역 (주)", "ÆRØ FISK A/S", "NORDIC FOODS AB",
+    "JÖRGENSSON & SÖHNE", "ÉTABLISSEMENTS LEFÈVRE", "동해 해운: 부산 지점",
+};
+const char* const kStreetsU[] = {
+    "KÖNIGSTRAßE 12", "RUE DE L'ÉGLISE 5", "CALLE MAYOR 7, 2º", "ULICA DŁUGA 16/4",
+    "세종대로 110", "ÅGATAN 3", "PLAZA DE ESPAÑA 1+2", "12 DOCK ROAD",
+};
+const char* const kCitiesU[] = {
+    "MÜNCHEN", "KØBENHAVN", "ZÜRICH", "KRAKÓW", "서울", "부산", "MÁLAGA", "GÖTEBORG", "LONDON", "ÎLE-DE-FRANCE",
+};
+const char* const kProductsU[] = {
+    "CRÈME FRAÎCHE 200ML", "KÄSE GOUDA 1KG: STÜCK", "김치 1KG (12 PER CASE)", "JALAPEÑO 'HOT' 500G",
+    "CAFÉ ESPRESSO 250G", "ÉCROUS M8 ZINGUÉS", "고추장 500G", "SMØR USALTET 250G",
+};
+const char* const kWordsU[] = {
+    "BITTE", "VOR", "MITTAG", "LIEFERN", "KÜHL", "LAGERN", "PRÉVENIR", "À", "L'ARRIVÉE", "FRAGILE",
+    "배송", "전에", "연락", "바랍니다", "취급", "주의", "ÉTÉ", "NAÏVE", "GRÜßE", "10%", "+2", "OK?",
+    "Q'TY", "NET", "30", "DAYS", "SEÑOR", "ÅR", "ØL", "ŻÓŁW",
+};
 const char* const kCurrencies[] = {"EUR", "EUR", "EUR", "GBP", "SEK", "PLN", "USD"};
 const char* const kUnits[] = {"PCE", "KGM", "LTR", "MTR", "CT", "PK"};
 const char* const kPorts[] = {"NLRTM", "DEHAM", "BEANR", "GBFXT", "FRLEH", "ESVLC", "USNYC", "CNSHA", "SGSIN"};
@@ -251,7 +289,7 @@ public:
         ctrl_ = std::to_string(r_.range(1000000, 9999999));
         date6_ = date_yymmdd();
         time4_ = std::to_string(r_.range(10, 23)) + two(r_.range(0, 59));
-        seg("UNB", {{"UNOA", "2"}, {gln(), "14"}, {gln(), "14"}, {date6_, time4_}, {ctrl_}});
+        seg("UNB", {{w_.utf8 ? "UNOW" : "UNOA", w_.utf8 ? "4" : "2"}, {gln(), "14"}, {gln(), "14"}, {date6_, time4_}, {ctrl_}});
         std::uint64_t messages = 0;
         while (w_.written() < target) {
             // Senders keep to one message type and release for a while.
@@ -290,11 +328,13 @@ private:
         if (r_.chance(10)) return std::to_string(r_.range(1, 99)) + "." + std::to_string(r_.range(1, 9));
         return std::to_string(r_.range(1, r_.chance(80) ? 99 : 9999));
     }
+    std::string company() { return w_.utf8 ? r_.pick(kCompaniesU) : r_.pick(kCompanies); }
+    std::string product() { return w_.utf8 ? r_.pick(kProductsU) : r_.pick(kProducts); }
     std::string text(int words) {
         std::string s;
         for (int i = 0; i < words; ++i) {
             if (i) s += ' ';
-            s += r_.pick(kWords);
+            s += w_.utf8 ? r_.pick(kWordsU) : r_.pick(kWords);
         }
         return s;
     }
@@ -304,7 +344,7 @@ private:
         int lines = static_cast<int>(r_.range(1, maxlines));
         for (int i = 0; i < lines; ++i) {
             std::string line = text(static_cast<int>(r_.range(3, 12)));
-            if (line.size() > 70) line.resize(70);
+            line = cut(line, 70, w_.utf8);
             while (!line.empty() && line.back() == ' ') line.pop_back();
             out.push_back(line);
         }
@@ -342,8 +382,10 @@ private:
     void party(const char* qual, bool with_address) {
         std::string id = gln();
         if (with_address) {
-            std::string name = r_.pick(kCompanies);
-            seg("NAD", {{qual}, {id, "", "9"}, {}, {name}, {r_.pick(kStreets)}, {r_.pick(kCities)}, {},
+            std::string name = company();
+            std::string street = w_.utf8 ? r_.pick(kStreetsU) : r_.pick(kStreets);
+            std::string city = w_.utf8 ? r_.pick(kCitiesU) : r_.pick(kCities);
+            seg("NAD", {{qual}, {id, "", "9"}, {}, {name}, {street}, {city}, {},
                         {r_.pick(kPostcodes)}, {r_.pick(kCountries)}});
         } else {
             seg("NAD", {{qual}, {id, "", "9"}});
@@ -355,7 +397,7 @@ private:
         seg("FTX", {{subject}, {}, {}, lines});
     }
     void description() {
-        std::string d = r_.pick(kProducts);
+        std::string d = product();
         seg("IMD", {{"F"}, {}, {"", "", "", d}});
     }
 
@@ -471,7 +513,7 @@ private:
         party("SU", r_.chance(40));
         party("BY", r_.chance(40));
         party("DP", true);
-        seg("TDT", {{"12"}, {"TR" + digits(5)}, {"30"}, {"31"}, {"", "", "", r_.pick(kCompanies)}});
+        seg("TDT", {{"12"}, {"TR" + digits(5)}, {"30"}, {"31"}, {"", "", "", company()}});
         seg("CPS", {{"1"}});
         long pallets = r_.range(1, 6), line = 0;
         seg("PAC", {{std::to_string(pallets)}, {}, {"201"}});
@@ -555,7 +597,7 @@ private:
         party("CA", false);
         for (long g = 0; g < goods; ++g) {
             seg("GID", {{std::to_string(g + 1)}, {std::to_string(np[g]), "CT"}});
-            seg("FTX", {{"AAA"}, {}, {}, {r_.pick(kProducts)}});
+            seg("FTX", {{"AAA"}, {}, {}, {product()}});
             seg("MEA", {{"AAE"}, {"AAB"}, {"KGM", std::to_string(wt[g] / 10) + "." + std::to_string(wt[g] % 10)}});
             if (r_.chance(30)) seg("PCI", {{"24"}, {"MARKS " + digits(4) + "/" + digits(2)}});
             seg("SGP", {{"MSCU" + digits(7)}, {std::to_string(np[g])}});
@@ -595,12 +637,15 @@ bool parse_size(const std::string& s, std::uint64_t& out) {
 
 [[noreturn]] void usage() {
     std::cerr << "usage: gen_edifact [--size 200M] [--seed N] [--layout lines|oneline] [--release NAME]\n"
-                 "                   [--dirs DIR] [-o FILE]\n"
+                 "                   [--text plain|utf8] [--dirs DIR] [-o FILE]\n"
                  "  --size    bytes to write at least (suffix K, M, G: powers of 1000)\n"
                  "  --seed    seed of the generator (default 1); same seed, same output\n"
                  "  --layout  lines: one segment per line (default); oneline: no line breaks\n"
                  "  --release every message of this release, such as D.01B (default: a mix\n"
                  "            of D.93A, D.95B, D.96A, D.97A, D.98B and D.99A)\n"
+                 "  --text    plain: upper-case ASCII text (default); utf8: names, places and\n"
+                 "            free text with accented letters and Korean, fitted to the\n"
+                 "            widths in characters (for morvad -utf8)\n"
                  "  --dirs    folder with the segment tables <release>.txt and default.txt\n"
                  "            (default: data/directories)\n"
                  "  -o        output file (default: standard output)\n";
@@ -613,6 +658,7 @@ int main(int argc, char** argv) {
     std::uint64_t size = 200000000, seed = 1;
     Layout layout = Layout::lines;
     std::string dirs = "data/directories", out = "-", release;
+    bool utf8 = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -631,6 +677,10 @@ int main(int argc, char** argv) {
         } else if (a == "--release") {
             release = value();
             if (release.size() != 5 || release.compare(0, 2, "D.") != 0) usage();
+        } else if (a == "--text") {
+            std::string t = value();
+            if (t == "utf8") utf8 = true;
+            else if (t != "plain") usage();
         } else if (a == "--dirs") {
             dirs = value();
         } else if (a == "-o") {
@@ -668,6 +718,7 @@ int main(int argc, char** argv) {
     Rng rng(seed);
     {
         Writer w(f, layout);
+        w.utf8 = utf8;
         Generator g(rng, w, rels, service);
         g.interchange(size);
     }

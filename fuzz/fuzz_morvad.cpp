@@ -224,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opt & 0x10) args.push_back("-num");
     if (opt & 0x20) args.push_back("-R");
     if (opt & 0x40) args.push_back("-I");
+    if (which != 7 && (cmd & 0x20)) args.push_back("-utf8");
     if (!dir_first && (opt & 0x80)) {
         args.push_back("-D");
         args.push_back(dir_name);

@@ -15,6 +15,7 @@
 #include "directory/header.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
+#include "io/utf8.hpp"
 
 namespace morvad::convert {
 
@@ -23,6 +24,18 @@ namespace {
 // Bytes of a field that cannot be written at this level: a level B separator
 // (there is no release character to protect it) or a NUL byte.
 int dropped;
+
+// The input line of the segment being converted, and whether it was said
+// not to be UTF-8 (-utf8).
+int seg_line;
+bool seg_not_utf8;
+
+MORVAD_NOINLINE void not_utf8(const char* definition) {
+    if (seg_not_utf8) return;
+    seg_not_utf8 = true;
+    warn("Warning: segment '%.3s' at line %d is not UTF-8 (such bytes counted as one character each)\n", definition,
+        seg_line);
+}
 
 // A separator set with, sixteen lanes each, the bytes a field cannot hold as
 // they stand.
@@ -321,10 +334,12 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 // where it stopped. The output position and the field count are kept in
 // locals and stored at the end (stores into the output buffer would make
 // the compiler reload them for every field). `totals` (-num): numeric
-// values go into the total; one instance each way keeps the test out of the
-// loop.
-template <bool totals>
-MORVAD_NOINLINE const char* plain_fields(const char* p, const FieldSeps& f, int* fieldno_out) {
+// values go into the total; with Utf8 (-utf8), a line with bytes from 0x80
+// on has fields of characters. One instance each way keeps the tests out of
+// the loop.
+template <bool totals, bool Utf8>
+MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition, const char* p, const FieldSeps& f,
+                                         int* fieldno_out) {
     const Seps& s = f.s;
     const unsigned char* q = io::FBUF + io::INBUF;
     std::size_t left = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
@@ -334,6 +349,8 @@ MORVAD_NOINLINE const char* plain_fields(const char* p, const FieldSeps& f, int*
     // A CR before the line feed may belong to the line end: a field that
     // would take it is left to the general loop too.
     const unsigned char* line_end = to_nl > 0 && nl[-1] == '\r' ? nl - 1 : nl;
+    // -utf8 on a line with bytes from 0x80 on: a field's width counts characters.
+    const bool chars = Utf8 && io::has_high(q, to_nl);
     unsigned char* out = io::CBUF + io::CLEN;
     int fieldno = *fieldno_out;
     int es = 0, cs = 0;                    // held: es element separators, then cs component separators
@@ -341,6 +358,12 @@ MORVAD_NOINLINE const char* plain_fields(const char* p, const FieldSeps& f, int*
     while (*p == '+' || *p == ':') {
         FieldSpec fs = field_spec(p);
         std::size_t width = field_width(fs);
+        if (chars) {
+            bool malformed = false;
+            width = io::char_span(q, static_cast<std::size_t>(line_end - q), width, &malformed);
+            if (malformed) not_utf8(definition);
+            if (width > FIELDSIZE - 1) break;
+        }
         if (width > static_cast<std::size_t>(line_end - q) || es + cs + 1 >= PENDING_MAX) break;
         // What the field comes to: lead (if not 0), then text[start, end).
         const char* text = reinterpret_cast<const char*>(q);
@@ -411,6 +434,19 @@ bool short_line_end(char** text, std::size_t* count, bool eol) {
     return true;
 }
 
+// Whether the next n bytes are in the input buffer and all ASCII: as n
+// characters they are then n bytes.
+inline bool ascii_ahead(std::size_t n) {
+    return n <= static_cast<std::size_t>(io::BUFLEN - io::INBUF) && !io::has_high(io::FBUF + io::INBUF, n);
+}
+
+// plain_fields, the instance for -num and -utf8.
+template <bool totals>
+const char* plain_fields_of(const char* definition, const char* p, const FieldSeps& f, int* fieldno_out, bool utf8) {
+    return utf8 ? plain_fields<totals, true>(definition, p, f, fieldno_out)
+                : plain_fields<totals, false>(definition, p, f, fieldno_out);
+}
+
 // to_compr; with `neither` set, -f and -num are off and their tests are
 // left out of the field loop.
 template <bool neither>
@@ -422,6 +458,8 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
     bool at_end = false;
 
     const FieldSeps& seps = field_seps(s);
+    seg_line = io::LINENO;
+    seg_not_utf8 = false;
     // The tag: three upper-case letters (the build checks every definition),
     // so as a field it has nothing to trim or release.
     cprintf_data(s, definition, 3);
@@ -437,7 +475,8 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
 
     const char* p = definition + 4;
     if (may_skip && detail::L == 0)
-        p = totals ? plain_fields<true>(p, seps, &fieldno) : plain_fields<false>(p, seps, &fieldno);
+        p = totals ? plain_fields_of<true>(definition, p, seps, &fieldno, set.utf8)
+                   : plain_fields_of<false>(definition, p, seps, &fieldno, set.utf8);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
@@ -453,7 +492,11 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
             count = width;
         } else if (!at_end) {
             bool eol;
-            if ((text = io::field_in_place(width, &count)) == nullptr) {
+            if (set.utf8 && !ascii_ahead(width)) {  // width characters
+                bool malformed = false;
+                count = io::read_chars_upto_line_end(field, width, FIELDSIZE - 1, &eol, &at_end, &malformed);
+                if (malformed) not_utf8(definition);
+            } else if ((text = io::field_in_place(width, &count)) == nullptr) {
                 text = field;
                 count = io::read_upto_line_end(field, width, &eol, &at_end);
             } else {

@@ -11,6 +11,7 @@
 #include "directory/header.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
+#include "io/utf8.hpp"
 
 
 namespace morvad::convert {
@@ -40,9 +41,37 @@ inline int next_data(const Seps& s) {
 }
 
 // The segment being converted, for warnings: its definition and the line of
-// its tag's last letter.
+// its tag's last letter; whether it was said not to be UTF-8.
 const char* seg_definition;
 int seg_line;
+bool seg_not_utf8;
+// -utf8: field widths count characters (the run's setting, taken per segment).
+bool utf8_fields;
+
+// The warning for a byte that begins no character (-utf8), once a segment.
+MORVAD_NOINLINE void not_utf8() {
+    if (seg_not_utf8) return;
+    seg_not_utf8 = true;
+    warn("Warning: segment '%.3s' at line %d is not UTF-8 (such bytes counted as one character each)\n",
+        seg_definition, seg_line);
+}
+
+// extra_bytes for text with a byte from 0x80 on.
+MORVAD_NOINLINE std::size_t counted_extra(const unsigned char* p, std::size_t n) {
+    bool malformed = false;
+    std::size_t extra = io::continuation_bytes(p, n, &malformed);
+    if (malformed) not_utf8();
+    return extra;
+}
+
+// Under -utf8, the bytes of a value's n bytes of text that continue a
+// character (0 for ASCII text, and without -utf8). The text has readable
+// spare bytes behind it.
+MORVAD_INLINE std::size_t extra_bytes(const char* text, std::size_t n) {
+    if (!utf8_fields || n == 0) return 0;
+    auto* p = reinterpret_cast<const unsigned char*>(text);
+    return io::has_high(p, n) ? counted_extra(p, n) : 0;
+}
 
 // Stop bytes, sixteen lanes each: the separators, the release character (NUL
 // lanes without one, which the byte-wise path then takes as data), and `low`,
@@ -132,10 +161,13 @@ MORVAD_INLINE const unsigned char* find_stop(const Walk& k, const unsigned char*
 }
 
 // A position's value: absent (text null), empty (n is 0) or its text, which
-// lies either in the input buffer or in field.
+// lies either in the input buffer or in field. Under -utf8, extra counts the
+// bytes that continue a character (of the whole value when it spilled): the
+// field then takes that many bytes more than its width.
 struct Value {
     const char* text;
     std::size_t n;
+    std::size_t extra = 0;
 };
 constexpr Value ABSENT{nullptr, 0};
 
@@ -161,6 +193,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
     const io::ByteClass& stop = stops.is;
     std::size_t n = 0;
     std::size_t more = 0;  // bytes past the field buffer
+    io::CharCount spill_chars;  // -utf8: the characters of a spilled value
     int c = next_data(s);
     if (c == s.es || c == s.cs) {
         field[0] = '\0';
@@ -179,8 +212,11 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
             n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
         } else {
             if (!spilled && keep) io::cput_block_slow(field, n);
+            if (!spilled && utf8_fields)
+                for (std::size_t i = 0; i < n; ++i) spill_chars.feed(static_cast<unsigned char>(field[i]));
             spilled = true;
             if (keep) CPUT(c);
+            if (utf8_fields) spill_chars.feed(static_cast<unsigned char>(c));
             ++more;
         }
         c = next_data(s);
@@ -189,7 +225,10 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
     spilled_length = n + more;
     field[n] = '\0';
     slow_c = c;
-    return Value{field, n};
+    if (!spilled) return Value{field, n, extra_bytes(field, n)};
+    spill_chars.finish();
+    if (spill_chars.malformed) not_utf8();
+    return Value{field, n, utf8_fields ? spilled_length - spill_chars.chars : 0};
 }
 
 // Gather a value after the separator that made it present; the current byte
@@ -207,14 +246,14 @@ MORVAD_INLINE Value gather(Walk& k, bool keep, bool copy) {
         if (n <= IN_PLACE && !copy) {
             k.c = *q;
             io::INBUF = static_cast<int>(q + 1 - io::FBUF);
-            return Value{reinterpret_cast<const char*>(p), n};
+            return Value{reinterpret_cast<const char*>(p), n, extra_bytes(reinterpret_cast<const char*>(p), n)};
         }
         if (n < FIELDSIZE - 1) {
             std::memcpy(field, p, n);
             field[n] = '\0';
             k.c = *q;
             io::INBUF = static_cast<int>(q + 1 - io::FBUF);
-            return Value{field, n};
+            return Value{field, n, extra_bytes(field, n)};
         }
     }
     Value v = gather_bytes(k.s, keep);
@@ -251,8 +290,8 @@ Count count_text(std::size_t n) {
     return t;
 }
 
-// The warning for a value of n bytes written into field `fieldno` (0-based)
-// of width w, when it does not fit.
+// The warning for a value of n characters (bytes without -utf8) written into
+// field `fieldno` (0-based) of width w, when it does not fit.
 MORVAD_NOINLINE void value_too_long(int fieldno, std::size_t n, std::size_t w) {
     if (n <= w) return;
     Position at = position_of(seg_definition + 4, fieldno);
@@ -293,7 +332,7 @@ MORVAD_NOINLINE int skip_components(const Seps& s, int fieldno) {
 // The width check of a field just written with put_field.
 MORVAD_INLINE void check_width(int fieldno, const Value& v, int width) {
     std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-    if (v.n > w || spilled) value_too_long(fieldno, spilled ? spilled_length : v.n, w);
+    if (v.n > w + v.extra || spilled) value_too_long(fieldno, (spilled ? spilled_length : v.n) - v.extra, w);
 }
 
 inline std::size_t less_one(int w) { return w > 0 ? static_cast<std::size_t>(w - 1) : 0; }
@@ -325,7 +364,12 @@ MORVAD_NOINLINE void put_blank(bool force, char zero, char type, int width, cons
 // A field with text, any length.
 MORVAD_NOINLINE void put_text(char type, int width, const char* text, std::size_t n) {
     std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-    if (spilled) return;
+    if (spilled) {
+        // Written already; under -utf8 its characters may still leave room
+        // (w counts its extra bytes too).
+        if (spilled_length < w) cput_fill(' ', w - spilled_length);
+        return;
+    }
     if (!is_numeric(type)) {
         cput_block(text, n);
         if (n < w) cput_fill(' ', w - n);
@@ -376,6 +420,10 @@ MORVAD_INLINE unsigned char* shape_field(unsigned char* o, char zero, char type,
 MORVAD_INLINE void put_field(const Walk& k, char type, int width, const Value& v) {
     std::size_t n = v.n;
     std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
+    if (v.extra > 0) {  // -utf8: the width in bytes
+        w += v.extra;
+        width = static_cast<int>(w);
+    }
     std::size_t len = n > w ? n : w;
     bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE - 1;
     if (n == 0 && (k.force || !room)) {
@@ -632,10 +680,17 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
     if (q != nullptr) {
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
-        if (n > w) [[unlikely]]
-            value_too_long(fieldno, n, w);
-        std::size_t len = n > w ? n : w;
         const char* text = reinterpret_cast<const char*>(u.in);
+        if (utf8_fields) [[unlikely]] {
+            std::size_t extra = extra_bytes(text, n);  // the field takes that many bytes more
+            if (n > w + extra) [[unlikely]]
+                value_too_long(fieldno, n - extra, w);
+            w += extra;
+            width = static_cast<int>(w);
+        } else if (n > w) [[unlikely]] {
+            value_too_long(fieldno, n, w);
+        }
+        std::size_t len = n > w ? n : w;
 #if defined(__SSE2__)
         if (len <= 32 && !is_numeric(type) && u.out + 32 <= io::CBUF + OUT_LAST) {
             u.out = padded_32(u.out, text, n, w);
@@ -782,7 +837,9 @@ int read_tag(const char* definition, const Seps& seps, const Settings& settings)
 int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
     stop_bytes(seps);  // ready for gather
     seg_definition = definition;
+    utf8_fields = settings.utf8;
     seg_line = io::LINENO;
+    seg_not_utf8 = false;
     Walk k;
     k.s = seps;
     k.fieldno = 0;

@@ -90,6 +90,9 @@ const OptionWord WORDS[] = {
      "            - read segment definitions from file, asked before the\n"
      "              built-in tables; may be given more than once, the\n"
      "              last file given wins\n"},
+    {"-utf8", NOTHING, [](Options& o, const char*) { o.settings.utf8 = true; }, nullptr, HELP,
+     "      -utf8 - field widths of the uncompressed form count UTF-8\n"
+     "              characters, not bytes (-au, -bu, -ua, -ub, -layout)\n"},
     {nullptr, NOTHING, nullptr, nullptr, HELP, "\n  unattended runs\n"},
     {"-q", NOTHING, [](Options& o, const char*) { o.settings.quiet = true; }, nullptr, HELP,
      "      -q        - quiet: no run summary, no \"New ... detected\" lines and\n"

@@ -45,6 +45,7 @@ struct Settings {
     bool later_releases = false;   // -X: the releases after D.99A are known
     bool quiet = false;            // -q: no information lines
     bool strict = false;           // -strict: findings about the input make status 2
+    bool utf8 = false;             // -utf8: the uncompressed form's widths count UTF-8 characters
 };
 
 }  // namespace morvad

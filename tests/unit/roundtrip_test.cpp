@@ -811,6 +811,110 @@ TEST(RoundTrip, CorpusValuesInTheirOwnFields) {
     EXPECT_GT(warned, 0u);
 }
 
+// Whether s holds bytes from 0x80 on, each of them in a well-formed UTF-8
+// sequence.
+bool utf8_text(const std::string& s) {
+    bool high = false;
+    for (std::size_t i = 0; i < s.size();) {
+        unsigned b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            ++i;
+            continue;
+        }
+        high = true;
+        std::size_t len = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        unsigned second = static_cast<unsigned char>(s[i + 1]);
+        unsigned lo = b == 0xE0 ? 0xA0 : b == 0xF0 ? 0x90 : 0x80, hi = b == 0xED ? 0x9F : b == 0xF4 ? 0x8F : 0xBF;
+        if (second < lo || second > hi) return false;
+        for (std::size_t k = 2; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return high;
+}
+
+// The characters of UTF-8 text, and the text of n characters from character `from` on.
+std::size_t characters(const std::string& s) {
+    std::size_t n = 0;
+    for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+std::string char_columns(const std::string& s, std::size_t from, std::size_t n) {
+    std::size_t i = 0;
+    auto skip = [&](std::size_t chars) {
+        std::size_t start = i;
+        for (; i < s.size() && chars > 0; --chars)
+            do
+                ++i;
+            while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80);
+        return start;
+    };
+    skip(from);
+    std::size_t begin = skip(n);
+    return s.substr(begin, i - begin);
+}
+
+// Under -utf8, every line of a UTF-8 interchange whose values fit in
+// characters is as many characters long as its definition, and each value
+// read back by the columns of the layout, counted in characters, is the
+// input's value.
+TEST(RoundTrip, CorpusUtf8LinesCountCharacters) {
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
+    int files = 0, lines_checked = 0, lines_with_text = 0;
+    for (const fs::path& p : paths) {
+        std::string text = read_bytes(p);
+        if (!utf8_text(text)) continue;
+        ++files;
+        std::string name = p.filename().string();
+        int advices = 0;
+        std::string in = with_ordinary_separators(text, &advices);
+        Reading r = read_interchange(in, A, Releases{});
+        Result u = run_std({"-au", "-utf8"}, in);
+        ASSERT_EQ(u.status, 0) << name;
+        EXPECT_EQ(u.err.find("is not UTF-8"), std::string::npos) << name;
+        std::vector<std::string> lines;
+        std::istringstream out(u.out);
+        for (std::string l; std::getline(out, l);) lines.push_back(l);
+        ASSERT_EQ(lines.size(), r.segments.size()) << name;
+        for (std::size_t k = 0; k < lines.size(); ++k) {
+            const Segment& seg = r.segments[k];
+            bool fits = seg.beyond.empty() && !seg.glued;
+            std::size_t width = 3;
+            for (std::size_t e = 0; e < seg.def->elements.size(); ++e)
+                for (std::size_t c = 0; c < seg.def->elements[e].size(); ++c) {
+                    width += seg.def->elements[e][c].width;
+                    if (e < seg.values.size() && c < seg.values[e].size() && seg.values[e][c] &&
+                        characters(*seg.values[e][c]) > seg.def->elements[e][c].width)
+                        fits = false;
+                }
+            if (!fits) continue;  // warned about, and its columns move
+            const std::string& line = lines[k];
+            std::string at = name + " line " + std::to_string(k + 1);
+            ASSERT_EQ(characters(line), width) << at;
+            ++lines_checked;
+            if (characters(line) != line.size()) ++lines_with_text;
+            std::size_t column = 3;
+            for (std::size_t e = 0; e < seg.def->elements.size(); ++e)
+                for (std::size_t c = 0; c < seg.def->elements[e].size(); ++c) {
+                    const Pos& pos = seg.def->elements[e][c];
+                    std::string got = char_columns(line, column, pos.width);
+                    column += pos.width;
+                    std::optional<std::string> v;
+                    if (e < seg.values.size() && c < seg.values[e].size()) v = seg.values[e][c];
+                    if (pos.type == 'N')
+                        got = suppress(got);
+                    else if (pos.type != 'n')
+                        while (!got.empty() && got.back() == ' ') got.pop_back();
+                    EXPECT_EQ(got, normal_value(v, pos)) << at << ", element " << e + 1 << ", component " << c + 1;
+                }
+        }
+    }
+    if (files == 0) GTEST_SKIP() << "no UTF-8 interchange in the corpus";
+    EXPECT_GT(lines_with_text, 0) << files << " files, " << lines_checked << " lines";
+}
+
 // An EANCOM 2002 (D.01B) interchange of several messages, with values that
 // fill the wider fields of D.01B: under -X every segment comes back, and the
 // uncompressed lines have the D.01B widths, not the default table's.
