@@ -507,8 +507,189 @@ static int generate(int argc, char** argv) {
     return 0;
 }
 
+// The message structures (gen_tables --messages MESSAGES_DIR OUTPUT NAME...):
+// MESSAGES_DIR/NAME.txt for every D. release NAME, blocks of a message name
+// and its entries `depth NAME status max` (see data/messages/README.md).
+// Writes OUTPUT, the tables of directory/groups.hpp: every distinct
+// structure once, its entries linked to their next sibling.
+namespace {
+
+struct StructureEntry {
+    int depth;
+    std::string name;  // a tag, or SGn
+    long max;
+};
+
+struct Message {
+    std::string type;
+    std::vector<StructureEntry> entries;
+};
+
+bool letters(const std::string& s, std::size_t n) {
+    return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return upper(c); });
+}
+
+// One line `depth NAME status max`, or false.
+bool structure_line(const std::vector<std::string>& w, StructureEntry& e) {
+    if (w.size() != 4 || !digits(w[0], 0, w[0].size()) || w[0].size() != 1) return false;
+    if (!letters(w[1], 3) && !(w[1].size() > 2 && w[1].size() <= 5 && w[1].compare(0, 2, "SG") == 0 &&
+                               digits(w[1], 2, w[1].size() - 2) && w[1][2] != '0'))
+        return false;
+    if (w[2] != "M" && w[2] != "C") return false;
+    if (w[3].empty() || w[3].size() > 7 || !digits(w[3], 0, w[3].size()) || w[3][0] == '0') return false;
+    e = StructureEntry{w[0][0] - '0', w[1], std::atol(w[3].c_str())};
+    return true;
+}
+
+bool is_group(const StructureEntry& e) { return e.name[0] == 'S' && e.name[1] == 'G' && digits(e.name, 2, 1); }
+
+// The fault of an entry that follows `before` (nullptr: the first entry), or "".
+std::string nesting_fault(const StructureEntry* before, const StructureEntry& e) {
+    int open = before == nullptr ? 0 : before->depth + (is_group(*before) ? 1 : 0);
+    if (e.depth > open) return "entry deeper than the group it is in";
+    if (before != nullptr && is_group(*before) && e.depth != open) return "group without entries";
+    if (before != nullptr && is_group(*before) && is_group(e)) return "a group's first entry is a group";
+    if (e.depth > 8 || (is_group(e) && e.depth > 7)) return "nested deeper than 8 groups";
+    return "";
+}
+
+std::vector<Message> read_structures(const std::string& file) {
+    std::string bytes;
+    if (!morvad::directory::read_whole_file(file.c_str(), bytes)) die("gen_tables: " + file + " not found\n");
+    std::vector<Message> out;
+    bool in_block = false;
+    int lineno = 0;
+    auto fault = [&](const std::string& what) {
+        die("Message structure file '" + file + "' line " + std::to_string(lineno) + ": " + what + "\n");
+    };
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t nl = bytes.find('\n', pos);
+        if (nl == std::string::npos) nl = bytes.size();
+        std::string line = bytes.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++lineno;
+        std::vector<std::string> w = words(line);
+        if (w.empty()) {
+            if (in_block && out.back().entries.empty()) fault("message without entries");
+            in_block = false;
+            continue;
+        }
+        if (!in_block) {
+            if (w.size() != 1 || !letters(w[0], 6)) fault("not a message name");
+            if (!out.empty() && out.back().type >= w[0]) fault("message names out of order");
+            out.push_back(Message{w[0], {}});
+            in_block = true;
+            continue;
+        }
+        StructureEntry e;
+        if (!structure_line(w, e)) fault("not \"depth NAME status max\"");
+        std::vector<StructureEntry>& entries = out.back().entries;
+        std::string f = nesting_fault(entries.empty() ? nullptr : &entries.back(), e);
+        if (!f.empty()) fault(f);
+        if (entries.empty() && e.name != "UNH") fault("a message's first entry is not UNH");
+        entries.push_back(e);
+    }
+    if (in_block && out.back().entries.empty()) fault("message without entries");
+    if (!out.empty() && is_group(out.back().entries.back())) fault("group without entries");
+    return out;
+}
+
+// The entries of a structure as GroupEntry initialisers; maxima collects the
+// distinct maxima.
+std::string structure_source(const std::vector<StructureEntry>& entries, std::vector<long>& maxima) {
+    const std::size_t n = entries.size();
+    std::vector<std::size_t> next(n, 0);
+    std::vector<long> last_at(9, -1);  // the last entry seen at each depth, while its parent is open
+    for (std::size_t i = 0; i < n; ++i) {
+        int d = entries[i].depth;
+        if (last_at[d] >= 0) next[last_at[d]] = i;
+        last_at[d] = static_cast<long>(i);
+        for (int k = d + 1; k < 9; ++k) last_at[k] = -1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const StructureEntry& e = entries[i];
+        bool group = is_group(e);
+        const std::string& tag = group ? entries[i + 1].name : e.name;
+        auto m = std::find(maxima.begin(), maxima.end(), e.max);
+        if (m == maxima.end()) m = maxima.insert(maxima.end(), e.max);
+        int number = group ? std::atoi(e.name.c_str() + 2) : 0;
+        long info = number * 64L + (m - maxima.begin());
+        out += "    {" + std::to_string(tag_index(tag)) + ", " + std::to_string(next[i]) + ", " +
+               std::to_string(info) + "},\n";
+    }
+    return out;
+}
+
+std::string groups_source(const std::string& dir, const std::vector<std::string>& names) {
+    std::map<std::string, int> number_of;  // structure text -> number
+    std::string entries, starts = "    0,\n", messages, releases;
+    std::vector<long> maxima;
+    std::size_t total = 0;
+    int message_count = 0;
+    for (const std::string& name : names) {
+        Release r = classify(name);
+        if (r.kind != "release" || name[0] != 'D') die("gen_tables: '" + name + ".txt' names no D. release\n");
+        releases += "    {\"" + r.code + "\", " + std::to_string(message_count) + ", ";
+        std::vector<Message> blocks = read_structures(dir + "/" + name + ".txt");
+        for (const Message& m : blocks) {
+            std::string key;
+            for (const StructureEntry& e : m.entries)
+                key += std::to_string(e.depth) + e.name + ":" + std::to_string(e.max) + "\n";
+            auto it = number_of.find(key);
+            if (it == number_of.end()) {
+                it = number_of.emplace(key, static_cast<int>(number_of.size())).first;
+                entries += "    // " + name + " " + m.type + "\n" + structure_source(m.entries, maxima);
+                total += m.entries.size();
+                starts += "    " + std::to_string(total) + ",\n";
+                if (m.entries.size() >= 65536) die("gen_tables: " + m.type + " of " + name + " is too long\n");
+            }
+            messages += "    {{'" + std::string(1, m.type[0]);
+            for (int k = 1; k < 6; ++k) messages += "', '" + std::string(1, m.type[k]);
+            messages += "'}, " + std::to_string(it->second) + "},\n";
+        }
+        message_count += static_cast<int>(blocks.size());
+        releases += std::to_string(blocks.size()) + "},\n";
+    }
+    if (maxima.size() > 64 || number_of.size() >= 65536)
+        die("gen_tables: the message structures do not fit GroupEntry\n");
+    std::string maxima_list;
+    for (long m : maxima) maxima_list += std::to_string(m) + ", ";
+    return "// Generated by tools/gen_tables.cpp from data/messages/*.txt. Do not edit.\n"
+           "// " + std::to_string(number_of.size()) + " distinct structures, " + std::to_string(total) +
+           " entries.\n"
+           "\n"
+           "#include \"directory/groups.hpp\"\n"
+           "\n"
+           "namespace morvad::directory {\n"
+           "\n"
+           "constinit const std::uint32_t group_maxima[] = {" + maxima_list + "};\n"
+           "\n"
+           "constinit const GroupEntry group_entries[] = {\n" + entries + "};\n"
+           "\n"
+           "constinit const std::uint32_t structure_starts[] = {\n" + starts + "};\n"
+           "\n"
+           "constinit const MessageStructure message_structures[] = {\n" + messages + "};\n"
+           "\n"
+           "constinit const GroupRelease group_releases[] = {\n" + releases + "};\n"
+           "constinit const int GROUP_RELEASES = " + std::to_string(names.size()) + ";\n"
+           "\n"
+           "}  // namespace morvad::directory\n";
+}
+
+}  // namespace
+
+static int generate_groups(int argc, char** argv) {
+    if (argc < 5) die("usage: gen_tables --messages MESSAGES_DIR OUTPUT NAME...\n");
+    const std::string dir = argv[2], output = argv[3];
+    std::vector<std::string> names(argv + 4, argv + argc);
+    write_file(output, groups_source(dir, names));
+    return 0;
+}
+
 int main(int argc, char** argv) {
     try {
+        if (argc > 1 && std::string(argv[1]) == "--messages") return generate_groups(argc, argv);
         return generate(argc, argv);
     } catch (const Failure& f) {
         std::fputs(f.message.c_str(), stderr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "convert/group_context.hpp"
 #include "convert/layout.hpp"
 #include "directory/lookup.hpp"
 #include "directory/registry.hpp"
@@ -56,11 +57,22 @@ std::vector<const char*> own_definitions(const directory::ReleaseTables& rt, con
 
 }  // namespace
 
-void layout_rows(std::string& out, const char* release, const char* definition) {
+void context_rows(std::string& out, const char* release) {
+    int fieldno = 0, start = 1;
+    auto row = [&](char type, int width) {
+        ++fieldno;
+        append_row(out, release, CONTEXT_TAG, fieldno, fieldno, 1, type, width, start);
+        start += width;
+    };
+    for (const ContextField& f : CONTEXT_HEAD) row(f.type, f.width);
+    for (int k = 0; k < CONTEXT_SLOTS; ++k) row('N', CONTEXT_SLOT_WIDTH);
+}
+
+void layout_rows(std::string& out, const char* release, const char* definition, int shift) {
     // The walk of the converter, from the "+" of the first element.
     const char* p = std::strchr(definition, '+');
     if (p == nullptr) return;
-    int fieldno = 0, start = 4;
+    int fieldno = 0, start = 4 + shift;
     for (FieldWalk w(p + 1); w.next();) {
         FieldSpec f = field_spec(w.p);
         int width = f.width > 0 ? f.width : 0;
@@ -84,13 +96,15 @@ bool layout_csv(const char* release, int ntags, const char* const* tags, bool la
     directory::clean_text(text);
     const directory::UserScopes* user = directory::user_scopes_of(text, scopes) ? &scopes : nullptr;
     out += LAYOUT_HEADER;
+    const int shift = GROUP_CONTEXT ? CONTEXT_WIDTH : 0;
+    if (shift > 0) context_rows(out, name);
     if (ntags == 0) {
-        for (const char* def : own_definitions(rt, user)) layout_rows(out, name, def);
+        for (const char* def : own_definitions(rt, user)) layout_rows(out, name, def, shift);
         return true;
     }
     for (int i = 0; i < ntags; ++i) {
         if (const char* def = definition_of(rt, user, tags[i]))
-            layout_rows(out, name, def);
+            layout_rows(out, name, def, shift);
         else
             unknown.push_back(tags[i]);
     }

@@ -11,14 +11,19 @@ inline constexpr char LAYOUT_HEADER[] = "release,tag,field,element,component,typ
 
 // Appends the rows of one definition: field, element and component numbers
 // from 1, the type letter (A or N), the width and the first and last column.
-// Columns 1 to 3 hold the tag, so the first field starts at column 4.
-void layout_rows(std::string& out, const char* release, const char* definition);
+// Columns 1 to 3 hold the tag, so the first field starts at column 4; with
+// `shift`, at column 4 + shift.
+void layout_rows(std::string& out, const char* release, const char* definition, int shift = 0);
+
+// The rows of the -g context (tag CTX), one per field, a slot taking one row.
+void context_rows(std::string& out, const char* release);
 
 // The layout of a release name and tags (every tag of the release when there
 // are none): the header and the rows into `out`, the tags that no table of
 // the release holds into `unknown`. `later` admits the releases of -X.
 // Returns false, with its message on standard error, for a name that names
-// no release.
+// no release. Under -g the context's rows (tag CTX) come first and every
+// other row moves by its width.
 bool layout_csv(const char* release, int ntags, const char* const* tags, bool later, std::string& out,
                 std::vector<const char*>& unknown);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "convert/group_walk.hpp"
 #include "convert/inline.hpp"
 #include "convert/to_compressed.hpp"
 #include "convert/total.hpp"
@@ -96,7 +97,7 @@ struct Walk {
     int elements; // elements of the input taken so far
     int last_element;  // the field in which the last of them was taken (-1: none)
     bool plain;   // absent fields are blanks and nothing else
-    bool header;  // a tracked message header: fields 3 and 4 go to the hook
+    bool header;  // a tracked message header: fields 2, 3 and 4 go to the hook
     bool totals;  // a count segment under -num
     StopVecs v;  // the stop bytes (a copy of stops.v, kept in registers)
 };
@@ -477,6 +478,7 @@ struct GeneralSteps {
                 cntnum += 1;
         }
         cu_fieldno = ++k.fieldno;
+        if (k.header && k.fieldno == 2) directory::header_field(k.fieldno, field, std::strlen(field));
     }
 
     MORVAD_INLINE void component(const FieldSpec& f) { convert::component(k, f); }
@@ -740,6 +742,7 @@ int read_tag(const char* definition, const Seps& seps, const LineFlags& flags) {
     if (std::strncmp(definition, "UNH", 3) == 0) cntnum = 0;
     INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
     if (flags.direction) return to_compr(definition, seps, flags.at, flags.cr);
+    if (GROUP_CONTEXT) return read_tag_in_group(definition, seps, flags.at, flags.cr);
     return read_tag_cu(definition, seps, flags.at, flags.cr);
 }
 

@@ -23,6 +23,10 @@ namespace {
 constexpr const char OTHER_USES[] =
     "  more options\n"
     "      -X    - also know the releases after D.99A\n"
+    "      -g    - segment-group context: with -au/-bu every line begins\n"
+    "              with 98 columns naming its message, segment, group\n"
+    "              path and occurrences; -ua/-ub skip them; with\n"
+    "              -layout the rows CTX come first\n"
     "      -T <file>\n"
     "            - read segment definitions from file, asked before the\n"
     "              built-in tables; may be given more than once, the\n"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "convert/group_walk.hpp"
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
@@ -68,6 +69,7 @@ void reset_all(const Environment& env) {
     directory::reset_header();
     convert::reset_total();
     convert::reset_writer();
+    convert::reset_group_walk();
     io::reset(io::Source{}, io::Sink{});
 }
 
@@ -107,6 +109,9 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
     // arguments after -layout are its own (release and tags).
     for (int i = 1; i < argc && std::strcmp(argv[i], "-layout") != 0; ++i)
         if (std::strcmp(argv[i], "-X") == 0) LATER_RELEASES = 1;
+    // -g, read the same way: -layout writes the context's columns too.
+    for (int i = 1; i < argc && std::strcmp(argv[i], "-layout") != 0; ++i)
+        if (std::strcmp(argv[i], "-g") == 0) GROUP_CONTEXT = 1;
 
     auto one_command = [&] {
         if (command) fatal("You can only specify 1 command at a time\n");
@@ -143,6 +148,8 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
         } else if (std::strcmp(a, "-I") == 0) {
             INTERACTIVE = 1;
         } else if (std::strcmp(a, "-X") == 0) {
+            // read before the loop
+        } else if (std::strcmp(a, "-g") == 0) {
             // read before the loop
         } else if (std::strcmp(a, "-D") == 0) {
             if (i + 1 >= argc) fatal("usage: -D<d>\n");
@@ -244,6 +251,7 @@ int invoke(int argc, const char* const* argv, const Environment& env, OpenFiles&
     if (!a_to_b && !b_to_a) inform(flags.direction ? " - uncompressed to compressed" : " - compressed to uncompressed");
     if (flags.at) inform(" -@");
     if (flags.cr) inform(" -M");
+    if (GROUP_CONTEXT) inform(" -g");
     if (DOCNTNUM) inform(" -num");
     if (UNCOMPRESSED_ZERO == '0') inform(" -0");
     if (REMOVE_COMMENTS) inform(" -R");

@@ -8,6 +8,7 @@ int DOCNTNUM;
 int REMOVE_COMMENTS;
 int INTERACTIVE;
 int LATER_RELEASES;
+int GROUP_CONTEXT;
 int QUIET;
 int STRICT;
 
@@ -18,6 +19,7 @@ void reset_settings() {
     REMOVE_COMMENTS = 0;
     INTERACTIVE = 0;
     LATER_RELEASES = 0;
+    GROUP_CONTEXT = 0;
     QUIET = 0;
     STRICT = 0;
 }

@@ -46,6 +46,7 @@ extern int DOCNTNUM;           // -num
 extern int REMOVE_COMMENTS;    // -R
 extern int INTERACTIVE;        // -I
 extern int LATER_RELEASES;     // -X: the releases after D.99A are known
+extern int GROUP_CONTEXT;      // -g: uncompressed lines begin with their segment-group context
 extern int QUIET;              // -q: no information lines
 extern int STRICT;             // -strict: findings about the input make status 2
 

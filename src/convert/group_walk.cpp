@@ -1,0 +1,177 @@
+#include "convert/group_walk.hpp"
+
+#include <cstring>
+
+#include "convert/group_context.hpp"
+#include "convert/layout.hpp"
+#include "convert/to_uncompressed.hpp"
+#include "directory/header.hpp"
+#include "directory/lookup.hpp"
+#include "io/byteio.hpp"
+
+namespace morvad::convert {
+
+void GroupWalk::start(directory::Structure structure) {
+    s = structure;
+    levels[0] = Level{-1, -1, 0};
+    depth = 0;
+}
+
+int GroupWalk::take(int tag, int* level) {
+    for (int l = depth; l >= 0; --l) {
+        Level& lv = levels[l];
+        // The children at or after the position: the first child of the
+        // message is entry 0, of a group the entry right after it.
+        int j = lv.position >= 0 ? lv.position : lv.group + 1;
+        for (;;) {
+            const directory::GroupEntry& e = s.entries[j];
+            if (e.tag == tag && (j != lv.position || lv.count < directory::maximum_of(e))) {
+                lv.count = j != lv.position ? 1 : lv.count + 1;
+                lv.position = j;
+                depth = l;
+                *level = l;
+                if (e.group() == 0) return j;
+                levels[++depth] = Level{j, j + 1, 1};
+                return j + 1;
+            }
+            if (e.next == 0) break;
+            j = e.next;
+        }
+    }
+    return -1;
+}
+
+namespace {
+
+// The state of the run: the message being converted and its walk.
+struct Context {
+    bool in_message = false;
+    bool unh_pending = false;  // the message header's line awaits its state
+    int header_at = -1;        // where the header's context lies in the output buffer; -1 for nowhere
+    unsigned long segment = 0;
+    GroupWalk walk;
+    char text[CONTEXT_WIDTH];
+} context;
+
+// n zero-filled digits of v at p; all 9s when v does not fit.
+void put_number(char* p, int n, unsigned long v) {
+    unsigned long limit = 1;
+    for (int i = 0; i < n; ++i) limit *= 10;
+    if (v >= limit) {
+        std::memset(p, '9', static_cast<std::size_t>(n));
+        return;
+    }
+    for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+}
+
+constexpr int SEG_AT = 6, STATE_AT = 12, ENTRY_AT = 13, DEPTH_AT = 17, SLOTS_AT = 18;
+
+// Slots from `from` on, for the walk's path (zeros past its depth).
+void put_slots(const GroupWalk& w, int from) {
+    for (int k = from; k < CONTEXT_SLOTS; ++k) {
+        char* p = context.text + SLOTS_AT + k * CONTEXT_SLOT_WIDTH;
+        if (k >= w.depth) {
+            std::memset(p, '0', static_cast<std::size_t>(CONTEXT_SLOT_WIDTH) * (CONTEXT_SLOTS - k));
+            return;
+        }
+        put_number(p, 3, w.s.entries[w.levels[k + 1].group].group());
+        put_number(p + 3, 7, w.levels[k].count);
+    }
+}
+
+// The context outside a message.
+void outside() {
+    std::memset(context.text, '0', sizeof context.text);
+    context.text[STATE_AT] = ' ';
+}
+
+// State, entry and depth; the slots from `from` on.
+void put_state(char state, int entry, int from) {
+    context.text[STATE_AT] = state;
+    put_number(context.text + ENTRY_AT, 4, static_cast<unsigned long>(entry));
+    context.text[DEPTH_AT] = static_cast<char>('0' + context.walk.depth);
+    put_slots(context.walk, from);
+}
+
+// The bytes a segment's line takes at most: the tag, the fields, "@", CR, LF.
+std::size_t line_width(const char* definition) {
+    std::size_t width = 3 + 3;
+    for (FieldWalk w(definition + 4); w.next();) {
+        FieldSpec f = field_spec(w.p);
+        width += f.width > 0 ? static_cast<std::size_t>(f.width) : 0;
+    }
+    return width;
+}
+
+// A message header: a new message, whose structure is known once the
+// header's fields are read. Its context goes out as "no structure" and is
+// set right afterwards where it lies in the output buffer: room for the whole
+// line is made first, so the buffer is not handed on in between.
+void begin_message(const char* definition) {
+    context.in_message = true;
+    context.unh_pending = true;
+    context.segment = 1;
+    context.walk.start(directory::Structure{nullptr, 0});
+    directory::clear_message_type();
+    std::memset(context.text, '0', sizeof context.text);
+    put_number(context.text, 6, static_cast<unsigned long>(directory::MESSNO));
+    put_number(context.text + SEG_AT, 6, 1);
+    context.text[STATE_AT] = 'N';
+    std::size_t need = CONTEXT_WIDTH + line_width(definition) + 64;
+    if (need > static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN)) io::CFLUSH();
+    context.header_at = need <= static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN) ? io::CLEN : -1;
+}
+
+// The message header has been converted: its structure is known.
+void end_message_header() {
+    context.unh_pending = false;
+    directory::Structure s = directory::structure_in_force();
+    if (s.count == 0) return;
+    context.walk.start(s);
+    int level;
+    int entry = context.walk.take(directory::tag_index('U', 'N', 'H'), &level);
+    if (entry >= 0)
+        put_state('P', entry + 1, 0);
+    else
+        put_state('U', 0, 0);
+    if (context.header_at >= 0) std::memcpy(io::CBUF + context.header_at, context.text, CONTEXT_WIDTH);
+}
+
+// The context of a segment of the message (not its header).
+void message_segment(const char* definition) {
+    put_number(context.text + SEG_AT, 6, ++context.segment);
+    GroupWalk& w = context.walk;
+    if (w.s.count == 0) return;  // "N", as set for the header
+    int level;
+    int entry = w.take(directory::tag_index(definition[0], definition[1], definition[2]), &level);
+    if (entry < 0) {
+        put_state('U', 0, CONTEXT_SLOTS);
+        return;
+    }
+    put_state('P', entry + 1, level);
+}
+
+}  // namespace
+
+void reset_group_walk() {
+    context = Context{};
+    outside();
+}
+
+int read_tag_in_group(const char* definition, const Seps& seps, bool at, bool cr) {
+    if (directory::inUNH) {
+        begin_message(definition);
+    } else if (context.in_message) {
+        message_segment(definition);
+    }
+    io::cput_block(context.text, CONTEXT_WIDTH);
+    int c = read_tag_cu(definition, seps, at, cr);
+    if (context.unh_pending) end_message_header();
+    if (context.in_message && std::strncmp(definition, "UNT", 3) == 0) {
+        context.in_message = false;
+        outside();
+    }
+    return c;
+}
+
+}  // namespace morvad::convert
