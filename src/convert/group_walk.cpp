@@ -48,35 +48,49 @@ struct Context {
     bool in_message = false;
     bool unh_pending = false;  // the message header's line awaits its state
     int header_at = -1;        // where the header's context lies in the output buffer; -1 for nowhere
-    unsigned long segment = 0;
     GroupWalk walk;
     char text[CONTEXT_WIDTH];
 } context;
 
-// n zero-filled digits of v at p; all 9s when v does not fit.
-void put_number(char* p, int n, unsigned long v) {
-    unsigned long limit = 1;
-    for (int i = 0; i < n; ++i) limit *= 10;
+// N zero-filled digits of v at p; all 9s when v does not fit.
+template <int N>
+inline void put_number(char* p, unsigned long v) {
+    constexpr unsigned long limit = [] {
+        unsigned long l = 1;
+        for (int i = 0; i < N; ++i) l *= 10;
+        return l;
+    }();
     if (v >= limit) {
-        std::memset(p, '9', static_cast<std::size_t>(n));
+        std::memset(p, '9', N);
         return;
     }
-    for (int i = n - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+    for (int i = N - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+}
+
+// The N digits at p plus 1; all 9s stay.
+template <int N>
+inline void count_up(char* p) {
+    for (int i = N - 1; i >= 0; --i) {
+        if (p[i] != '9') {
+            ++p[i];
+            return;
+        }
+        p[i] = '0';
+    }
+    std::memset(p, '9', N);
 }
 
 constexpr int SEG_AT = 6, STATE_AT = 12, ENTRY_AT = 13, DEPTH_AT = 17, SLOTS_AT = 18;
 
-// Slots from `from` on, for the walk's path (zeros past its depth).
-void put_slots(const GroupWalk& w, int from) {
-    for (int k = from; k < CONTEXT_SLOTS; ++k) {
-        char* p = context.text + SLOTS_AT + k * CONTEXT_SLOT_WIDTH;
-        if (k >= w.depth) {
-            std::memset(p, '0', static_cast<std::size_t>(CONTEXT_SLOT_WIDTH) * (CONTEXT_SLOTS - k));
-            return;
-        }
-        put_number(p, 3, w.s.entries[w.levels[k + 1].group].group());
-        put_number(p + 3, 7, w.levels[k].count);
+// Slots `from` to the walk's depth for its path, then zeros up to `old`,
+// the depth the slots showed.
+inline void put_slots(const GroupWalk& w, int from, int old) {
+    char* p = context.text + SLOTS_AT + from * CONTEXT_SLOT_WIDTH;
+    for (int k = from; k < w.depth; ++k, p += CONTEXT_SLOT_WIDTH) {
+        put_number<3>(p, w.s.entries[w.levels[k + 1].group].group());
+        put_number<7>(p + 3, w.levels[k].count);
     }
+    if (old > w.depth) std::memset(p, '0', static_cast<std::size_t>(CONTEXT_SLOT_WIDTH * (old - w.depth)));
 }
 
 // The context outside a message.
@@ -85,12 +99,13 @@ void outside() {
     context.text[STATE_AT] = ' ';
 }
 
-// State, entry and depth; the slots from `from` on.
-void put_state(char state, int entry, int from) {
+// State, entry and depth; the slots from `from` on, where they showed `old`
+// groups.
+inline void put_state(char state, int entry, int from, int old) {
     context.text[STATE_AT] = state;
-    put_number(context.text + ENTRY_AT, 4, static_cast<unsigned long>(entry));
+    put_number<4>(context.text + ENTRY_AT, static_cast<unsigned long>(entry));
     context.text[DEPTH_AT] = static_cast<char>('0' + context.walk.depth);
-    put_slots(context.walk, from);
+    put_slots(context.walk, from, old);
 }
 
 // The bytes a segment's line takes at most: the tag, the fields, "@", CR, LF.
@@ -110,12 +125,11 @@ std::size_t line_width(const char* definition) {
 void begin_message(const char* definition) {
     context.in_message = true;
     context.unh_pending = true;
-    context.segment = 1;
     context.walk.start(directory::Structure{nullptr, 0});
     directory::clear_message_type();
     std::memset(context.text, '0', sizeof context.text);
-    put_number(context.text, 6, static_cast<unsigned long>(directory::MESSNO));
-    put_number(context.text + SEG_AT, 6, 1);
+    put_number<6>(context.text, static_cast<unsigned long>(directory::MESSNO));
+    put_number<6>(context.text + SEG_AT, 1);
     context.text[STATE_AT] = 'N';
     std::size_t need = CONTEXT_WIDTH + line_width(definition) + 64;
     if (need > static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN)) io::CFLUSH();
@@ -131,24 +145,25 @@ void end_message_header() {
     int level;
     int entry = context.walk.take(directory::tag_index('U', 'N', 'H'), &level);
     if (entry >= 0)
-        put_state('P', entry + 1, 0);
+        put_state('P', entry + 1, 0, 0);
     else
-        put_state('U', 0, 0);
+        put_state('U', 0, 0, 0);
     if (context.header_at >= 0) std::memcpy(io::CBUF + context.header_at, context.text, CONTEXT_WIDTH);
 }
 
 // The context of a segment of the message (not its header).
-void message_segment(const char* definition) {
-    put_number(context.text + SEG_AT, 6, ++context.segment);
+inline void message_segment(const char* definition) {
+    count_up<6>(context.text + SEG_AT);
     GroupWalk& w = context.walk;
     if (w.s.count == 0) return;  // "N", as set for the header
-    int level;
+    int old = w.depth, level;
     int entry = w.take(directory::tag_index(definition[0], definition[1], definition[2]), &level);
     if (entry < 0) {
-        put_state('U', 0, CONTEXT_SLOTS);
+        context.text[STATE_AT] = 'U';
+        std::memset(context.text + ENTRY_AT, '0', 4);
         return;
     }
-    put_state('P', entry + 1, level);
+    put_state('P', entry + 1, level, old);
 }
 
 }  // namespace
@@ -167,7 +182,7 @@ int read_tag_in_group(const char* definition, const Seps& seps, bool at, bool cr
     io::cput_block(context.text, CONTEXT_WIDTH);
     int c = read_tag_cu(definition, seps, at, cr);
     if (context.unh_pending) end_message_header();
-    if (context.in_message && std::strncmp(definition, "UNT", 3) == 0) {
+    if (context.in_message && definition[0] == 'U' && definition[1] == 'N' && definition[2] == 'T') {
         context.in_message = false;
         outside();
     }
