@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convert/group_context.hpp"
+#include "convert/inline.hpp"
 #include "convert/layout.hpp"
 #include "convert/to_uncompressed.hpp"
 #include "directory/header.hpp"
@@ -17,21 +18,24 @@ void GroupWalk::start(directory::Structure structure) {
     depth = 0;
 }
 
-int GroupWalk::take(int tag, int* level) {
-    for (int l = depth; l >= 0; --l) {
-        Level& lv = levels[l];
+namespace {
+
+// GroupWalk::take, inline in the writer of the context.
+MORVAD_INLINE int take_in(GroupWalk& w, int tag, int* level) {
+    for (int l = w.depth; l >= 0; --l) {
+        GroupWalk::Level& lv = w.levels[l];
         // The children at or after the position: the first child of the
         // message is entry 0, of a group the entry right after it.
         int j = lv.position >= 0 ? lv.position : lv.group + 1;
         for (;;) {
-            const directory::GroupEntry& e = s.entries[j];
+            const directory::GroupEntry& e = w.s.entries[j];
             if (e.tag == tag && (j != lv.position || lv.count < directory::maximum_of(e))) {
                 lv.count = j != lv.position ? 1 : lv.count + 1;
                 lv.position = j;
-                depth = l;
+                w.depth = l;
                 *level = l;
                 if (e.group() == 0) return j;
-                levels[++depth] = Level{j, j + 1, 1};
+                w.levels[++w.depth] = GroupWalk::Level{j, j + 1, 1};
                 return j + 1;
             }
             if (e.next == 0) break;
@@ -40,6 +44,10 @@ int GroupWalk::take(int tag, int* level) {
     }
     return -1;
 }
+
+}  // namespace
+
+int GroupWalk::take(int tag, int* level) { return take_in(*this, tag, level); }
 
 namespace {
 
@@ -51,6 +59,18 @@ struct Context {
     GroupWalk walk;
     char text[CONTEXT_WIDTH];
 } context;
+
+// "00" to "99".
+constexpr struct DigitPairs {
+    char text[200];
+    constexpr DigitPairs() : text() {
+        for (int i = 0; i < 100; ++i) {
+            text[2 * i] = static_cast<char>('0' + i / 10);
+            text[2 * i + 1] = static_cast<char>('0' + i % 10);
+        }
+    }
+} digit_pairs;
+constexpr const char* DIGIT_PAIRS = digit_pairs.text;
 
 // N zero-filled digits of v at p; all 9s when v does not fit.
 template <int N>
@@ -64,7 +84,10 @@ inline void put_number(char* p, unsigned long v) {
         std::memset(p, '9', N);
         return;
     }
-    for (int i = N - 1; i >= 0; --i, v /= 10) p[i] = static_cast<char>('0' + v % 10);
+    // Two digits a step.
+    int i = N;
+    for (; i >= 2; i -= 2, v /= 100) std::memcpy(p + i - 2, DIGIT_PAIRS + 2 * (v % 100), 2);
+    if (i == 1) p[0] = static_cast<char>('0' + v);
 }
 
 // The N digits at p plus 1; all 9s stay.
@@ -157,7 +180,7 @@ inline void message_segment(const char* definition) {
     GroupWalk& w = context.walk;
     if (w.s.count == 0) return;  // "N", as set for the header
     int old = w.depth, level;
-    int entry = w.take(directory::tag_index(definition[0], definition[1], definition[2]), &level);
+    int entry = take_in(w, directory::tag_index(definition[0], definition[1], definition[2]), &level);
     if (entry < 0) {
         context.text[STATE_AT] = 'U';
         std::memset(context.text + ENTRY_AT, '0', 4);
