@@ -1,7 +1,9 @@
 // Generates the C++ source of the built-in segment tables and of the release
-// registry from data/directories.
+// registry from data/directories, and (with --messages) of the message
+// structures from data/messages.
 //
 //   gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...
+//   gen_tables --messages MESSAGES_DIR OUTPUT NAME...
 //
 // Reads DATA_DIR/NAME.txt for every NAME with the reader of -T files (one
 // segment definition a line, no sections) and DATA_DIR/registry.cfg. Writes
