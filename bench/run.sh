@@ -172,6 +172,7 @@ add tr a
 add -ab a
 add -ba b
 add -au a
+add -au-g a
 add -bu b
 add -ua u
 add -ub bu
@@ -202,6 +203,7 @@ run_key() { # run_key SET KEY
     tr) run_once "$set" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
     -au@l) run_once "$set" "$key" "$in" - "$MORVAD" -au {IN} {OUT} ;;
     -X-au@l) run_once "$set" "$key" "$in" - "$MORVAD" -X -au {IN} {OUT} ;;
+    -au-g) run_once "$set" "$key" "$in" - "$MORVAD" -au -g {IN} {OUT} ;;
     -*) run_once "$set" "$key" "$in" - "$MORVAD" "$key" {IN} {OUT} ;;
     ts-edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_ts_edifact.js" {IN} ;;
     edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_edifact.js" {IN} ;;
@@ -332,6 +334,7 @@ else
 fi
 row "-au time / (copy16k(a) + copy16k(u))" "$(ratio "${T[-au]}" "$(calc "${T[copy16k]} + ${T[copy16k-u]}" 6)")" \
     "$(ratio "${TMIN[-au]}" "$(calc "${TMIN[copy16k]} + ${TMIN[copy16k-u]}" 6)")"
+row "-au -g time / -au time" "$(ratio "${T[-au-g]}" "${T[-au]}")" "$(ratio "${TMIN[-au-g]}" "${TMIN[-au]}")"
 row "-X -au MB/s (l) / -au MB/s (a)" "$(ratio "$(mbps -X-au@l)" "$(mbps -au)")" \
     "$(ratio "$(mbps -X-au@l "${TMIN[-X-au@l]}")" "$(mbps -au "${TMIN[-au]}")")"
 row "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")" "$(ratio "${TMIN[-ua]}" "${TMIN[copy16k-u]}")"

@@ -68,12 +68,33 @@ add_custom_command(
   COMMENT "Generating segment tables from data/directories"
   VERBATIM)
 
-set(MORVAD_TABLE_SOURCES "${_morvad_table_output}" ${_morvad_table_headers})
+# The message structures (data/messages/*.txt), by the same generator.
+get_filename_component(MORVAD_MESSAGE_DATA_DIR "${_morvad_root}/data/messages" ABSOLUTE)
+file(GLOB _morvad_message_files CONFIGURE_DEPENDS "${MORVAD_MESSAGE_DATA_DIR}/D.*.txt")
+set(_morvad_message_names "")
+foreach(_file IN LISTS _morvad_message_files)
+  get_filename_component(_name "${_file}" NAME)
+  string(REGEX REPLACE "\\.txt$" "" _name "${_name}")
+  list(APPEND _morvad_message_names "${_name}")
+endforeach()
+set(_morvad_group_output "${MORVAD_TABLE_INCLUDE_DIR}/group_tables.cpp")
+add_custom_command(
+  OUTPUT "${_morvad_group_output}"
+  COMMAND "${_morvad_tablegen}" --messages "${MORVAD_MESSAGE_DATA_DIR}" "${_morvad_group_output}"
+          ${_morvad_message_names}
+  DEPENDS ${_morvad_message_files} ${_morvad_tablegen_depends}
+  COMMENT "Generating message structure tables from data/messages"
+  VERBATIM)
+
+set(MORVAD_TABLE_SOURCES "${_morvad_table_output}" ${_morvad_table_headers} "${_morvad_group_output}")
 
 unset(_name)
 unset(_morvad_root)
 unset(_morvad_host_dir)
 unset(_morvad_table_names)
+unset(_morvad_message_names)
+unset(_morvad_message_files)
+unset(_morvad_group_output)
 unset(_morvad_table_files)
 unset(_morvad_table_output)
 unset(_morvad_table_headers)

@@ -1,7 +1,9 @@
 // Generates the C++ source of the built-in segment tables and of the release
-// registry from data/directories.
+// registry from data/directories, and (with --messages) of the message
+// structures from data/messages.
 //
 //   gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...
+//   gen_tables --messages MESSAGES_DIR OUTPUT NAME...
 //
 // Reads DATA_DIR/NAME.txt for every NAME with the reader of -T files (one
 // segment definition a line, no sections) and DATA_DIR/registry.cfg. Writes
@@ -142,19 +144,17 @@ void write_file(const std::string& path, const std::string& text) {
     if (std::rename(tmp.c_str(), path.c_str()) != 0) die("gen_tables: cannot write " + path + "\n");
 }
 
-}  // namespace
+// registry.cfg: "on-request-after NAME" and "list-lines YEAR ...".
+struct Registry {
+    std::string last_built_in;
+    std::vector<std::string> list_lines;
+};
 
-static int generate(int argc, char** argv) {
-    if (argc < 5) die("usage: gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...\n");
-    const std::string data_dir = argv[1], output = argv[2], header_dir = argv[3];
-    std::vector<std::string> names(argv + 4, argv + argc);
-
-    // registry.cfg: "on-request-after NAME" and "list-lines YEAR ...".
+Registry read_registry(const std::string& data_dir, const std::vector<std::string>& names) {
     const std::string config = data_dir + "/registry.cfg";
     std::string bytes;
     if (!morvad::directory::read_whole_file(config.c_str(), bytes)) die("gen_tables: " + config + " not found\n");
-    std::string last_built_in;
-    std::vector<std::string> list_lines;
+    Registry reg;
     for (std::size_t pos = 0; pos < bytes.size();) {
         std::size_t nl = bytes.find('\n', pos);
         if (nl == std::string::npos) nl = bytes.size();
@@ -164,18 +164,32 @@ static int generate(int argc, char** argv) {
         std::vector<std::string> w = words(line);
         if (w.empty() || w[0][0] == '#') continue;
         if (w[0] == "on-request-after" && w.size() == 2) {
-            last_built_in = w[1];
+            reg.last_built_in = w[1];
         } else if (w[0] == "list-lines" && w.size() > 1 &&
                    std::all_of(w.begin() + 1, w.end(), [](const std::string& y) { return digits(y, 0, y.size()); })) {
-            list_lines.assign(w.begin() + 1, w.end());
+            reg.list_lines.assign(w.begin() + 1, w.end());
         } else {
             die(config + ": cannot read \"" + line + "\"\n");
         }
     }
-    if (last_built_in.empty() || std::find(names.begin(), names.end(), last_built_in) == names.end())
+    if (reg.last_built_in.empty() || std::find(names.begin(), names.end(), reg.last_built_in) == names.end())
         die(config + ": on-request-after must name a release that has a table file\n");
-    Release boundary = classify(last_built_in);
-    if (boundary.kind != "release") die(config + ": on-request-after must name a D. release or a release like 91.1\n");
+    return reg;
+}
+
+// The tables in the order of all_tables, split as registry.cfg's boundary
+// splits them.
+struct Order {
+    std::vector<std::string> early_releases, later_releases, early_interactive, later_interactive;
+    std::vector<std::string> ordered;  // all_tables
+    std::map<std::string, Release> release_of;
+    std::map<std::string, int> table_number;
+};
+
+Order order_tables(const std::vector<std::string>& names, const Registry& reg, const std::string& data_dir) {
+    Release boundary = classify(reg.last_built_in);
+    if (boundary.kind != "release")
+        die(data_dir + "/registry.cfg: on-request-after must name a D. release or a release like 91.1\n");
 
     std::vector<Release> keyed;
     bool has_default = false;
@@ -190,31 +204,32 @@ static int generate(int argc, char** argv) {
     std::sort(keyed.begin(), keyed.end(),
               [](const Release& a, const Release& b) { return a.key + "|" + a.name < b.key + "|" + b.name; });
 
-    std::vector<std::string> early_releases, later_releases, early_interactive, later_interactive;
-    std::map<std::string, Release> release_of;
+    Order o;
     for (const Release& r : keyed) {
         bool early = std::atoi(r.key.substr(0, 6).c_str()) <= std::atoi(boundary.key.substr(0, 6).c_str());
         if (r.kind == "interactive")
-            (early ? early_interactive : later_interactive).push_back(r.name);
+            (early ? o.early_interactive : o.later_interactive).push_back(r.name);
         else
-            (early ? early_releases : later_releases).push_back(r.name);
-        release_of[r.name] = r;
+            (early ? o.early_releases : o.later_releases).push_back(r.name);
+        o.release_of[r.name] = r;
     }
+    o.ordered = o.early_releases;
+    o.ordered.insert(o.ordered.end(), o.early_interactive.begin(), o.early_interactive.end());
+    o.ordered.push_back("default");
+    o.ordered.insert(o.ordered.end(), o.later_releases.begin(), o.later_releases.end());
+    o.ordered.insert(o.ordered.end(), o.later_interactive.begin(), o.later_interactive.end());
+    for (std::size_t i = 0; i < o.ordered.size(); ++i) o.table_number[o.ordered[i]] = static_cast<int>(i);
+    return o;
+}
 
-    // The order of all_tables.
-    std::vector<std::string> ordered = early_releases;
-    ordered.insert(ordered.end(), early_interactive.begin(), early_interactive.end());
-    ordered.push_back("default");
-    ordered.insert(ordered.end(), later_releases.begin(), later_releases.end());
-    ordered.insert(ordered.end(), later_interactive.begin(), later_interactive.end());
-    std::map<std::string, int> table_number;
-    for (std::size_t i = 0; i < ordered.size(); ++i) table_number[ordered[i]] = static_cast<int>(i);
-
-    std::string definitions, entries, tables, pointers, slot_inits, definition_list;
+// The source of the tables (OUTPUT); *tags is set to the number of tags that
+// some table holds.
+std::string tables_source(const std::string& data_dir, const Order& o, std::size_t* tags) {
+    std::string definitions, entries, tables, pointers, slot_inits, definition_list, bytes;
     std::set<int> all_indexes;
     std::map<std::string, int> number_of;  // definition text -> number
     std::map<std::string, int> serial;     // tag -> definitions of that tag so far
-    for (const std::string& name : ordered) {
+    for (const std::string& name : o.ordered) {
         const std::string file = data_dir + "/" + name + ".txt";
         const std::string id = identifier(name);
         if (!morvad::directory::read_whole_file(file.c_str(), bytes))
@@ -256,8 +271,9 @@ static int generate(int argc, char** argv) {
         die("gen_tables: " + std::to_string(number_of.size()) + " distinct definitions do not fit a DefinitionNumber\n");
     std::string tag_list;
     for (int index : all_indexes) tag_list += std::to_string(index) + ", ";
+    *tags = all_indexes.size();
 
-    const std::string out = "// Generated by tools/gen_tables.cpp from data/directories/*.txt. Do not edit.\n"
+    return "// Generated by tools/gen_tables.cpp from data/directories/*.txt. Do not edit.\n"
                             "\n"
                             "#include \"directory/tables.hpp\"\n"
                             "\n"
@@ -316,12 +332,14 @@ static int generate(int argc, char** argv) {
                             "};\n"
                             "\n"
                             "}  // namespace morvad::directory\n";
+}
 
-    // table_names.hpp: every table by name, all_tables and the slot sizes.
+// table_names.hpp: every table by name, all_tables and the slot sizes.
+std::string names_header(const Order& o, std::size_t tags) {
     std::string declarations;
-    for (const std::string& name : ordered) declarations += "extern const Table " + identifier(name) + ";\n";
-    const std::size_t early_tables = early_releases.size() + early_interactive.size() + 1;
-    const std::string names_header =
+    for (const std::string& name : o.ordered) declarations += "extern const Table " + identifier(name) + ";\n";
+    const std::size_t early_tables = o.early_releases.size() + o.early_interactive.size() + 1;
+    return
         "// Generated by tools/gen_tables.cpp from data/directories/*.txt. Do not edit.\n"
         "// Included by directory/tables.hpp.\n"
         "#pragma once\n"
@@ -339,7 +357,7 @@ static int generate(int argc, char** argv) {
         "// and the default table (the first EARLY_TABLES), then the later releases and\n"
         "// their interactive tables.\n"
         "inline constexpr std::size_t TABLE_COUNT = " +
-        std::to_string(ordered.size()) +
+        std::to_string(o.ordered.size()) +
         ";\n"
         "inline constexpr std::size_t EARLY_TABLES = " +
         std::to_string(early_tables) +
@@ -348,43 +366,45 @@ static int generate(int argc, char** argv) {
         "\n"
         "// Slots of the lookup: one for every tag that some table holds, and 0.\n"
         "using TagSlot = " +
-        (all_indexes.size() < 256 ? "std::uint8_t" : "std::uint16_t") +
+        (tags < 256 ? "std::uint8_t" : "std::uint16_t") +
         ";\n"
         "inline constexpr int TAG_SLOTS = " +
-        std::to_string(all_indexes.size() + 1) +
+        std::to_string(tags + 1) +
         ";\n"
         "\n"
         "}  // namespace morvad::directory\n";
+}
 
-    // registry_data.hpp: registry names, directory codes and their tables.
+// registry_data.hpp: registry names, directory codes and their tables.
+std::string registry_header(const Order& o, const Registry& reg) {
     std::string registry, codes, release_tables = "    -1,\n", version_tables = "    -1,\n",
                                  interactive_tables = "    -1,\n";
     std::vector<std::string> code_list;
     std::map<std::string, int> directory_code, release_table, version_table, interactive_table;
     int early_names = 0, early_codes = 0;
-    std::vector<std::string> releases = early_releases;
-    releases.insert(releases.end(), later_releases.begin(), later_releases.end());
+    std::vector<std::string> releases = o.early_releases;
+    releases.insert(releases.end(), o.later_releases.begin(), o.later_releases.end());
     for (const std::string& name : releases) {
-        const Release& r = release_of[name];
+        const Release& r = o.release_of.at(name);
         if (!directory_code.count(r.code)) {
             if (r.kind != "release") die("gen_tables: " + name + ".txt has no D. release of code " + r.code + "\n");
             code_list.push_back(r.code);
             directory_code[r.code] = static_cast<int>(code_list.size());
         }
-        (r.kind == "version" ? version_table : release_table)[r.code] = table_number[name];
+        (r.kind == "version" ? version_table : release_table)[r.code] = o.table_number.at(name);
         registry += "    {\"" + name + "\", \"" + r.code + "\"},\n";
-        if (std::find(early_releases.begin(), early_releases.end(), name) != early_releases.end()) {
+        if (std::find(o.early_releases.begin(), o.early_releases.end(), name) != o.early_releases.end()) {
             ++early_names;
             early_codes = static_cast<int>(code_list.size());
         }
     }
-    std::vector<std::string> interactive = early_interactive;
-    interactive.insert(interactive.end(), later_interactive.begin(), later_interactive.end());
+    std::vector<std::string> interactive = o.early_interactive;
+    interactive.insert(interactive.end(), o.later_interactive.begin(), o.later_interactive.end());
     for (const std::string& name : interactive) {
-        const Release& r = release_of[name];
+        const Release& r = o.release_of.at(name);
         if (!directory_code.count(r.code))
             die("gen_tables: " + name + ".txt has no D. release of code " + r.code + "\n");
-        interactive_table[r.code] = table_number[name];
+        interactive_table[r.code] = o.table_number.at(name);
     }
     for (const std::string& code : code_list) {
         codes += "    \"" + code + "\",\n";
@@ -399,19 +419,19 @@ static int generate(int argc, char** argv) {
     // by its interactive table; a line begins with the first release of each
     // year of list-lines. nullptr ends a line.
     std::string list = "    ", line_year;
-    for (const std::string& name : early_releases) {
-        const Release& r = release_of[name];
+    for (const std::string& name : o.early_releases) {
+        const Release& r = o.release_of.at(name);
         std::string year = r.key.substr(0, 4);
         if (year != line_year && !line_year.empty() &&
-            std::find(list_lines.begin(), list_lines.end(), year.substr(2, 2)) != list_lines.end())
+            std::find(reg.list_lines.begin(), reg.list_lines.end(), year.substr(2, 2)) != reg.list_lines.end())
             list += "nullptr,\n    ";
         line_year = year;
         list += "\"" + name + "\", ";
-        if (r.kind == "release" && table_number.count("I." + r.code)) list += "\"I." + r.code + "\", ";
+        if (r.kind == "release" && o.table_number.count("I." + r.code)) list += "\"I." + r.code + "\", ";
     }
     list += "nullptr,\n";
 
-    const std::string registry_header =
+    return
         "// Generated by tools/gen_tables.cpp from data/directories. Do not edit.\n"
         "// The release registry; included by the directory modules that read it.\n"
         "#pragma once\n"
@@ -458,7 +478,7 @@ static int generate(int argc, char** argv) {
         std::to_string(code_list.size() + 1) + "] = {\n" + interactive_tables +
         "};\n"
         "inline constexpr short DEFAULT_TABLE = " +
-        std::to_string(table_number["default"]) +
+        std::to_string(o.table_number.at("default")) +
         ";\n"
         "\n"
         "// The directory list written without arguments; nullptr ends a line.\n"
@@ -467,15 +487,210 @@ static int generate(int argc, char** argv) {
         "};\n"
         "\n"
         "}  // namespace morvad::directory\n";
+}
 
-    write_file(header_dir + "/directory/table_names.hpp", names_header);
-    write_file(header_dir + "/directory/registry_data.hpp", registry_header);
-    write_file(output, out);
+}  // namespace
+
+static int generate(int argc, char** argv) {
+    if (argc < 5) die("usage: gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...\n");
+    const std::string data_dir = argv[1], output = argv[2], header_dir = argv[3];
+    std::vector<std::string> names(argv + 4, argv + argc);
+
+    const Registry reg = read_registry(data_dir, names);
+    const Order order = order_tables(names, reg, data_dir);
+    std::size_t tags = 0;
+    const std::string tables = tables_source(data_dir, order, &tags);
+    const std::string names_text = names_header(order, tags), registry_text = registry_header(order, reg);
+    // Nothing is written before every file has been read and checked.
+    write_file(header_dir + "/directory/table_names.hpp", names_text);
+    write_file(header_dir + "/directory/registry_data.hpp", registry_text);
+    write_file(output, tables);
+    return 0;
+}
+
+// The message structures (gen_tables --messages MESSAGES_DIR OUTPUT NAME...):
+// MESSAGES_DIR/NAME.txt for every D. release NAME, blocks of a message name
+// and its entries `depth NAME status max` (see data/messages/README.md).
+// Writes OUTPUT, the tables of directory/groups.hpp: every distinct
+// structure once, its entries linked to their next sibling.
+namespace {
+
+struct StructureEntry {
+    int depth;
+    std::string name;  // a tag, or SGn
+    long max;
+};
+
+struct Message {
+    std::string type;
+    std::vector<StructureEntry> entries;
+};
+
+bool letters(const std::string& s, std::size_t n) {
+    return s.size() == n && std::all_of(s.begin(), s.end(), [](char c) { return upper(c); });
+}
+
+// One line `depth NAME status max`, or false.
+bool structure_line(const std::vector<std::string>& w, StructureEntry& e) {
+    if (w.size() != 4 || !digits(w[0], 0, w[0].size()) || w[0].size() != 1) return false;
+    if (!letters(w[1], 3) && !(w[1].size() > 2 && w[1].size() <= 5 && w[1].compare(0, 2, "SG") == 0 &&
+                               digits(w[1], 2, w[1].size() - 2) && w[1][2] != '0'))
+        return false;
+    if (w[2] != "M" && w[2] != "C") return false;
+    if (w[3].empty() || w[3].size() > 7 || !digits(w[3], 0, w[3].size()) || w[3][0] == '0') return false;
+    e = StructureEntry{w[0][0] - '0', w[1], std::atol(w[3].c_str())};
+    return true;
+}
+
+bool is_group(const StructureEntry& e) { return e.name[0] == 'S' && e.name[1] == 'G' && digits(e.name, 2, 1); }
+
+// The fault of an entry that follows `before` (nullptr: the first entry), or "".
+std::string nesting_fault(const StructureEntry* before, const StructureEntry& e) {
+    int open = before == nullptr ? 0 : before->depth + (is_group(*before) ? 1 : 0);
+    if (e.depth > open) return "entry deeper than the group it is in";
+    if (before != nullptr && is_group(*before) && e.depth != open) return "group without entries";
+    if (before != nullptr && is_group(*before) && is_group(e)) return "a group's first entry is a group";
+    if (e.depth > 8 || (is_group(e) && e.depth > 7)) return "nested deeper than 8 groups";
+    return "";
+}
+
+std::vector<Message> read_structures(const std::string& file) {
+    std::string bytes;
+    if (!morvad::directory::read_whole_file(file.c_str(), bytes)) die("gen_tables: " + file + " not found\n");
+    std::vector<Message> out;
+    bool in_block = false;
+    int lineno = 0;
+    auto fault = [&](const std::string& what) {
+        die("Message structure file '" + file + "' line " + std::to_string(lineno) + ": " + what + "\n");
+    };
+    for (std::size_t pos = 0; pos < bytes.size();) {
+        std::size_t nl = bytes.find('\n', pos);
+        if (nl == std::string::npos) nl = bytes.size();
+        std::string line = bytes.substr(pos, nl - pos);
+        pos = nl + 1;
+        ++lineno;
+        std::vector<std::string> w = words(line);
+        if (w.empty()) {
+            if (in_block && out.back().entries.empty()) fault("message without entries");
+            in_block = false;
+            continue;
+        }
+        if (!in_block) {
+            if (w.size() != 1 || !letters(w[0], 6)) fault("not a message name");
+            if (!out.empty() && out.back().type >= w[0]) fault("message names out of order");
+            out.push_back(Message{w[0], {}});
+            in_block = true;
+            continue;
+        }
+        StructureEntry e;
+        if (!structure_line(w, e)) fault("not \"depth NAME status max\"");
+        std::vector<StructureEntry>& entries = out.back().entries;
+        std::string f = nesting_fault(entries.empty() ? nullptr : &entries.back(), e);
+        if (!f.empty()) fault(f);
+        if (entries.empty() && e.name != "UNH") fault("a message's first entry is not UNH");
+        entries.push_back(e);
+    }
+    if (in_block && out.back().entries.empty()) fault("message without entries");
+    if (!out.empty() && is_group(out.back().entries.back())) fault("group without entries");
+    return out;
+}
+
+// The entries of a structure as GroupEntry initialisers; maxima collects the
+// distinct maxima.
+std::string structure_source(const std::vector<StructureEntry>& entries, std::vector<long>& maxima) {
+    const std::size_t n = entries.size();
+    std::vector<std::size_t> next(n, 0);
+    std::vector<long> last_at(9, -1);  // the last entry seen at each depth, while its parent is open
+    for (std::size_t i = 0; i < n; ++i) {
+        int d = entries[i].depth;
+        if (last_at[d] >= 0) next[last_at[d]] = i;
+        last_at[d] = static_cast<long>(i);
+        for (int k = d + 1; k < 9; ++k) last_at[k] = -1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < n; ++i) {
+        const StructureEntry& e = entries[i];
+        bool group = is_group(e);
+        const std::string& tag = group ? entries[i + 1].name : e.name;
+        auto m = std::find(maxima.begin(), maxima.end(), e.max);
+        if (m == maxima.end()) m = maxima.insert(maxima.end(), e.max);
+        int number = group ? std::atoi(e.name.c_str() + 2) : 0;
+        long info = number * 64L + (m - maxima.begin());
+        out += "    {" + std::to_string(tag_index(tag)) + ", " + std::to_string(next[i]) + ", " +
+               std::to_string(info) + "},\n";
+    }
+    return out;
+}
+
+std::string groups_source(const std::string& dir, const std::vector<std::string>& names) {
+    std::map<std::string, int> number_of;  // structure text -> number
+    std::string entries, starts = "    0,\n", messages, releases;
+    std::vector<long> maxima;
+    std::size_t total = 0;
+    int message_count = 0;
+    for (const std::string& name : names) {
+        Release r = classify(name);
+        if (r.kind != "release" || name[0] != 'D') die("gen_tables: '" + name + ".txt' names no D. release\n");
+        releases += "    {\"" + r.code + "\", " + std::to_string(message_count) + ", ";
+        std::vector<Message> blocks = read_structures(dir + "/" + name + ".txt");
+        for (const Message& m : blocks) {
+            std::string key;
+            for (const StructureEntry& e : m.entries)
+                key += std::to_string(e.depth) + e.name + ":" + std::to_string(e.max) + "\n";
+            auto it = number_of.find(key);
+            if (it == number_of.end()) {
+                it = number_of.emplace(key, static_cast<int>(number_of.size())).first;
+                entries += "    // " + name + " " + m.type + "\n" + structure_source(m.entries, maxima);
+                total += m.entries.size();
+                starts += "    " + std::to_string(total) + ",\n";
+                if (m.entries.size() >= 65536) die("gen_tables: " + m.type + " of " + name + " is too long\n");
+            }
+            messages += "    {{'" + std::string(1, m.type[0]);
+            for (int k = 1; k < 6; ++k) messages += "', '" + std::string(1, m.type[k]);
+            messages += "'}, " + std::to_string(it->second) + "},\n";
+        }
+        message_count += static_cast<int>(blocks.size());
+        releases += std::to_string(blocks.size()) + "},\n";
+    }
+    if (maxima.size() > 64 || number_of.size() >= 65536)
+        die("gen_tables: the message structures do not fit GroupEntry\n");
+    std::string maxima_list;
+    for (long m : maxima) maxima_list += std::to_string(m) + ", ";
+    return "// Generated by tools/gen_tables.cpp from data/messages/*.txt. Do not edit.\n"
+           "// " + std::to_string(number_of.size()) + " distinct structures, " + std::to_string(total) +
+           " entries.\n"
+           "\n"
+           "#include \"directory/groups.hpp\"\n"
+           "\n"
+           "namespace morvad::directory {\n"
+           "\n"
+           "constinit const std::uint32_t group_maxima[] = {" + maxima_list + "};\n"
+           "\n"
+           "constinit const GroupEntry group_entries[] = {\n" + entries + "};\n"
+           "\n"
+           "constinit const std::uint32_t structure_starts[] = {\n" + starts + "};\n"
+           "\n"
+           "constinit const MessageStructure message_structures[] = {\n" + messages + "};\n"
+           "\n"
+           "constinit const GroupRelease group_releases[] = {\n" + releases + "};\n"
+           "constinit const int GROUP_RELEASES = " + std::to_string(names.size()) + ";\n"
+           "\n"
+           "}  // namespace morvad::directory\n";
+}
+
+}  // namespace
+
+static int generate_groups(int argc, char** argv) {
+    if (argc < 5) die("usage: gen_tables --messages MESSAGES_DIR OUTPUT NAME...\n");
+    const std::string dir = argv[2], output = argv[3];
+    std::vector<std::string> names(argv + 4, argv + argc);
+    write_file(output, groups_source(dir, names));
     return 0;
 }
 
 int main(int argc, char** argv) {
     try {
+        if (argc > 1 && std::string(argv[1]) == "--messages") return generate_groups(argc, argv);
         return generate(argc, argv);
     } catch (const Failure& f) {
         std::fputs(f.message.c_str(), stderr);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "convert/group_context.hpp"
 #include "convert/layout.hpp"
 
 namespace morvad::convert {
@@ -16,11 +17,11 @@ constexpr std::size_t LAST_COLUMN = 72;
 // A comment line: "*" in column 7, the text from column 9.
 void comment(std::string& out, const std::string& text) { out.append("      * ").append(text).append("\n"); }
 
-void header(std::string& out, const char* release, const char* writer) {
+void header(std::string& out, const char* release, const char* writer, bool leading) {
     comment(out, "Records for one FD: each 01 redefines the same record area.");
     comment(out, std::string("Release ") + release + ", written by " + writer + " (-cobol).");
     comment(out, "A record is one line of the uncompressed form without its line");
-    comment(out, "end; the tag fills columns 1 to 3.");
+    comment(out, leading ? "end; the tag follows the group context (-g)." : "end; the tag fills columns 1 to 3.");
     comment(out, "Numeric fields (type N) are right-aligned, filled with zeros in");
     comment(out, "front and may hold a sign and a decimal mark: declared as text.");
 }
@@ -82,7 +83,7 @@ void cobol_entry(std::string& out, int level, const std::string& name, const std
 }
 
 void layout_cobol(const LayoutChoice& choice, const char* writer, std::string& out, CobolLeading leading) {
-    header(out, choice.release, writer);
+    header(out, choice.release, writer, leading != nullptr);
     std::vector<const char*> written;
     for (const char* def : choice.definitions) {
         auto same = [def](const char* w) { return std::strncmp(w, def, 3) == 0; };
@@ -90,6 +91,29 @@ void layout_cobol(const LayoutChoice& choice, const char* writer, std::string& o
         written.push_back(def);
         record(out, def, leading);
     }
+}
+
+namespace {
+
+// The picture of a context field: 9 for digits, X for a letter; a width of
+// one without a count.
+std::string context_picture(const ContextField& f) {
+    char pic[24];
+    if (f.width > 1)
+        std::snprintf(pic, sizeof pic, "PIC %c(%d)", f.type == 'N' ? '9' : 'X', f.width);
+    else
+        std::snprintf(pic, sizeof pic, "PIC %c", f.type == 'N' ? '9' : 'X');
+    return pic;
+}
+
+}  // namespace
+
+void cobol_context(std::string& out, const char* tag) {
+    const std::string t(tag, 3);
+    cobol_entry(out, 5, t + "-" + CONTEXT_TAG, "");
+    for (const ContextField& f : CONTEXT_HEAD) cobol_entry(out, 10, t + "-" + f.name, context_picture(f));
+    cobol_entry(out, 10, t + "-" + CONTEXT_SLOT_NAME, "OCCURS " + std::to_string(CONTEXT_SLOTS));
+    for (const ContextField& f : CONTEXT_SLOT) cobol_entry(out, 15, t + "-" + f.name, context_picture(f));
 }
 
 }  // namespace morvad::convert

@@ -19,6 +19,11 @@ void cobol_entry(std::string& out, int level, const std::string& name, const std
 // upper-case letters).
 using CobolLeading = void (*)(std::string& out, const char* tag);
 
+// The leading entries of -g: the context in front of every line as the group
+// TAG-CTX (TAG-MSG, TAG-SEG, TAG-STATE, TAG-ENTRY, TAG-DEPTH, then TAG-LEVEL
+// OCCURS 8 of TAG-SG and TAG-OCC).
+void cobol_context(std::string& out, const char* tag);
+
 // Appends the copybook of the chosen definitions: the comment lines (the
 // release, `writer` as the program and version that wrote it, how the fields
 // are held), then one record per tag, a tag given twice written once:

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "convert/group_context.hpp"
 #include "convert/layout.hpp"
 
 namespace morvad::convert {
@@ -19,11 +20,22 @@ void append_row(std::string& out, const char* release, const char* tag, int fiel
 
 }  // namespace
 
-void layout_rows(std::string& out, const char* release, const char* definition) {
+void context_rows(std::string& out, const char* release) {
+    int fieldno = 0, start = 1;
+    auto row = [&](char type, int width) {
+        ++fieldno;
+        append_row(out, release, CONTEXT_TAG, fieldno, fieldno, 1, type, width, start);
+        start += width;
+    };
+    for (const ContextField& f : CONTEXT_HEAD) row(f.type, f.width);
+    for (int k = 0; k < CONTEXT_SLOTS; ++k) row('N', CONTEXT_SLOT_WIDTH);
+}
+
+void layout_rows(std::string& out, const char* release, const char* definition, int shift) {
     // The walk of the converter, from the "+" of the first element.
     const char* p = std::strchr(definition, '+');
     if (p == nullptr) return;
-    int fieldno = 0, start = 4;
+    int fieldno = 0, start = 4 + shift;
     for (FieldWalk w(p + 1); w.next();) {
         FieldSpec f = field_spec(w.p);
         int width = f.width > 0 ? f.width : 0;
@@ -33,9 +45,11 @@ void layout_rows(std::string& out, const char* release, const char* definition) 
     }
 }
 
-void layout_csv(const LayoutChoice& choice, std::string& out) {
+void layout_csv(const LayoutChoice& choice, bool context, std::string& out) {
     out += LAYOUT_HEADER;
-    for (const char* def : choice.definitions) layout_rows(out, choice.release, def);
+    const int shift = context ? CONTEXT_WIDTH : 0;
+    if (shift > 0) context_rows(out, choice.release);
+    for (const char* def : choice.definitions) layout_rows(out, choice.release, def, shift);
 }
 
 }  // namespace morvad::convert

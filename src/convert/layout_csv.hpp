@@ -12,10 +12,15 @@ inline constexpr char LAYOUT_HEADER[] = "release,tag,field,element,component,typ
 
 // Appends the rows of one definition: field, element and component numbers
 // from 1, the type letter (A or N), the width and the first and last column.
-// Columns 1 to 3 hold the tag, so the first field starts at column 4.
-void layout_rows(std::string& out, const char* release, const char* definition);
+// Columns 1 to 3 hold the tag, so the first field starts at column 4; with
+// `shift`, at column 4 + shift.
+void layout_rows(std::string& out, const char* release, const char* definition, int shift = 0);
 
-// The header and the rows of every chosen definition.
-void layout_csv(const LayoutChoice& choice, std::string& out);
+// The rows of the -g context (tag CTX), one per field, a slot taking one row.
+void context_rows(std::string& out, const char* release);
+
+// The header and the rows of every chosen definition; with `context` (-g)
+// the context's rows (tag CTX) first, and every other row moved by its width.
+void layout_csv(const LayoutChoice& choice, bool context, std::string& out);
 
 }  // namespace morvad::convert

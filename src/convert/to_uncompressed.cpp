@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "convert/inline.hpp"
-#include "convert/to_compressed.hpp"
 #include "convert/total.hpp"
 #include "directory/header.hpp"
 #include "io/byteio.hpp"
@@ -123,7 +122,7 @@ struct Walk {
     int fieldno;  // fields written so far
     int elements; // elements of the input taken so far
     bool plain;   // absent fields are blanks and nothing else
-    bool header;  // a tracked message header: fields 3 and 4 go to the hook
+    bool header;  // a tracked message header: fields 2, 3 and 4 go to the hook
     bool totals;  // a count segment under -num
     bool sum;     // -num: numeric values go into the total
     bool force;   // -f: empty fields get a small value
@@ -556,6 +555,7 @@ struct GeneralSteps {
                 cntnum += 1;
         }
         ++k.fieldno;
+        if (k.header && k.fieldno == 2) directory::header_field(k.fieldno, field, std::strlen(field));
     }
 
     MORVAD_INLINE void component(const FieldSpec& f) { convert::component(k, f); }
@@ -826,13 +826,6 @@ MORVAD_NOINLINE void walk_ended(const Seps& s, int c, int elements, int fieldno)
 }
 
 }  // namespace
-
-int read_tag(const char* definition, const Seps& seps, const Settings& settings) {
-    if (std::strncmp(definition, "UNH", 3) == 0) cntnum = 0;
-    INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
-    if (settings.direction) return to_compr(definition, seps, settings);
-    return read_tag_cu(definition, seps, settings);
-}
 
 int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
     stop_bytes(seps);  // ready for gather

@@ -6,11 +6,8 @@
 
 namespace morvad::convert {
 
-// Convert one segment whose tag was just read, in the run's direction; returns
-// the byte that follows the segment in the input.
-int read_tag(const char* definition, const Seps& seps, const Settings& settings);
-
-// The compressed-to-uncompressed direction of read_tag.
+// Convert one segment whose tag was just read from compressed to
+// uncompressed (-au, -bu); returns the byte that follows the segment.
 int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings);
 
 }  // namespace morvad::convert

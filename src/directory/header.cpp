@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "directory/groups.hpp"
 #include "directory/in_force.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
@@ -31,7 +32,8 @@ const char* begin_message_header(const char* definition) {
 }
 
 void header_field(int fieldno, const char* text, std::size_t n) {
-    if (!inUNH || (fieldno != 3 && fieldno != 4)) return;
+    if (!inUNH || fieldno < 2 || fieldno > 4) return;
+    if (fieldno == 2) return note_message_type(text, n);
     // Longer texts than 24 bytes are cut there; no release or version is that long.
     char* dst = fieldno == 3 ? MSTYPEVER : DIREC;
     take_name(dst, text, n);

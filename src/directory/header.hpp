@@ -21,8 +21,8 @@ const char* begin_message_header(const char* definition = nullptr);
 // The message header (if one was converted) has ended.
 inline void end_message_header() { inUNH = 0; }
 
-// Called by the converters after every field; acts on fields 3 (message
-// version) and 4 (release) of a tracked message header.
+// Called by the converters after every field; acts on fields 2 (message
+// type), 3 (message version) and 4 (release) of a tracked message header.
 void header_field(int fieldno, const char* text, std::size_t n);
 
 }  // namespace morvad::directory

@@ -66,17 +66,18 @@ int tag_index_command(const char* tag, const Environment& env) {
 namespace {
 
 // -layout and -cobol: the release and the tags chosen as the lookup chooses
-// them, the answer written by `write`, then the unknown-tag messages.
-int layout_answer(int n, const char* const* args, bool later, const Environment& env, const char* usage,
-                  void (*write)(const convert::LayoutChoice&, std::string&)) {
+// them, the answer written by `write` (with the -g context where `context`),
+// then the unknown-tag messages.
+int layout_answer(int n, const char* const* args, const Settings& settings, const Environment& env,
+                  const char* usage, void (*write)(const convert::LayoutChoice&, bool context, std::string&)) {
     if (n < 1) {
         say("%s", usage);
         return 1;
     }
     convert::LayoutChoice choice;
-    if (!convert::choose_layout(args[0], n - 1, args + 1, later, choice)) return 1;
+    if (!convert::choose_layout(args[0], n - 1, args + 1, settings.later_releases, choice)) return 1;
     std::string text;
-    write(choice, text);
+    write(choice, settings.group_context, text);
     int status = answer(env, text);
     convert::report_unknown_tags(choice.unknown);
     return choice.unknown.empty() ? status : 1;
@@ -84,15 +85,15 @@ int layout_answer(int n, const char* const* args, bool later, const Environment&
 
 }  // namespace
 
-int layout_command(int n, const char* const* args, bool later, const Environment& env) {
-    return layout_answer(n, args, later, env, "usage: -layout <d> [<tag> ...]\n",
-                         [](const convert::LayoutChoice& choice, std::string& out) { convert::layout_csv(choice, out); });
+int layout_command(int n, const char* const* args, const Settings& settings, const Environment& env) {
+    return layout_answer(n, args, settings, env, "usage: -layout <d> [<tag> ...]\n", convert::layout_csv);
 }
 
-int cobol_command(int n, const char* const* args, bool later, const Environment& env) {
-    return layout_answer(n, args, later, env, "usage: -cobol <d> [<tag> ...]\n",
-                         [](const convert::LayoutChoice& choice, std::string& out) {
-                             convert::layout_cobol(choice, "morvad " MORVAD_VERSION, out);
+int cobol_command(int n, const char* const* args, const Settings& settings, const Environment& env) {
+    return layout_answer(n, args, settings, env, "usage: -cobol <d> [<tag> ...]\n",
+                         [](const convert::LayoutChoice& choice, bool context, std::string& out) {
+                             convert::layout_cobol(choice, "morvad " MORVAD_VERSION, out,
+                                                   context ? convert::cobol_context : nullptr);
                          });
 }
 

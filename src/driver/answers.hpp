@@ -5,6 +5,7 @@
 #include <string>
 
 #include "driver/environment.hpp"
+#include "io/settings.hpp"
 
 namespace morvad {
 
@@ -18,11 +19,12 @@ bool help_or_version(int argc, const char* const* argv, const Environment& env, 
 int tag_index_command(const char* tag, const Environment& env);
 
 // -layout with the arguments after it: the release name and any tags.
-// `later` admits the releases of -X. Returns the exit status.
-int layout_command(int n, const char* const* args, bool later, const Environment& env);
+// The settings read before it count: -X admits the later releases, -g puts
+// the context's columns first. Returns the exit status.
+int layout_command(int n, const char* const* args, const Settings& settings, const Environment& env);
 
 // -cobol with the arguments after it, as -layout takes them: the same
 // columns as a COBOL copybook.
-int cobol_command(int n, const char* const* args, bool later, const Environment& env);
+int cobol_command(int n, const char* const* args, const Settings& settings, const Environment& env);
 
 }  // namespace morvad

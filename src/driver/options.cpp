@@ -85,6 +85,11 @@ const OptionWord WORDS[] = {
     // Also read ahead of the others (see later_releases).
     {"-X", NOTHING, [](Options& o, const char*) { o.settings.later_releases = true; }, nullptr, HELP,
      "      -X    - also know the releases after D.99A\n"},
+    {"-g", NOTHING, [](Options& o, const char*) { o.settings.group_context = true; }, nullptr, HELP,
+     "      -g    - segment-group context: with -au/-bu every line begins\n"
+     "              with 98 columns naming its message, segment, group\n"
+     "              path and occurrences; -ua/-ub skip them; with\n"
+     "              -layout the rows CTX come first\n"},
     {"-T", Takes::value, [](Options& o, const char* v) { o.directory.push_back({'T', v}); }, "usage: -T<file>\n", HELP,
      "      -T <file>\n"
      "            - read segment definitions from file, asked before the\n"

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "convert/group_walk.hpp"
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
@@ -45,6 +46,7 @@ void reset_all(const Environment& env, const Settings& settings) {
     directory::reset_header();
     convert::reset_total();
     convert::reset_writer();
+    convert::reset_group_walk();
     io::reset(io::Source{}, io::Sink{});
 }
 
@@ -101,10 +103,10 @@ bool stopped(const Options& o, const Environment& env, int& status) {
             status = tag_index_command(o.tag, env);
             return true;
         case Stop::layout:
-            status = layout_command(o.rest_count, o.rest, o.settings.later_releases, env);
+            status = layout_command(o.rest_count, o.rest, o.settings, env);
             return true;
         case Stop::cobol:
-            status = cobol_command(o.rest_count, o.rest, o.settings.later_releases, env);
+            status = cobol_command(o.rest_count, o.rest, o.settings, env);
             return true;
     }
     return false;
@@ -206,6 +208,7 @@ void summary(const Options& o) {
         inform(s.direction ? " - uncompressed to compressed" : " - compressed to uncompressed");
     if (s.at) inform(" -@");
     if (s.cr) inform(" -M");
+    if (s.group_context) inform(" -g");
     if (s.totals) inform(" -num");
     if (s.zero == '0') inform(" -0");
     if (s.remove_comments) inform(" -R");

@@ -1,6 +1,7 @@
 #include "driver/scan.hpp"
 
-#include "convert/to_uncompressed.hpp"
+#include "convert/group_context.hpp"
+#include "convert/segment.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/lookup.hpp"
@@ -39,12 +40,23 @@ inline void take_window(char* window, Seps& seps, const Settings& settings, bool
     window[2] = static_cast<char>(c);
 }
 
-}  // namespace
+// Under -ua/-ub -g: skips the context at the start of a line, CONTEXT_WIDTH
+// bytes, or a shorter line up to and with its line feed. Returns '\n' for a
+// line that ended there (the next line's context follows), else 0.
+char skip_context() {
+    for (int i = 0; i < convert::CONTEXT_WIDTH; ++i) {
+        int c = io::FGETC();
+        if (io::FEOF()) return 0;
+        if (c == '\n') return '\n';
+    }
+    return 0;
+}
 
 // The two older bytes of the window live in locals and the window is built
 // afresh for each byte: shifting it in place made every byte wait for the
 // store of the one before (a wider load over a narrower store).
-void scan(const Seps& run_seps, const Settings& settings) {
+template <bool CONTEXT>
+void scan_bytes(const Seps& run_seps, const Settings& settings) {
     using directory::tag_letter;
     // Under -au a service string advice may change the separators.
     Seps seps = run_seps;
@@ -53,8 +65,11 @@ void scan(const Seps& run_seps, const Settings& settings) {
     // the other bytes, so a tag cut by a line break is still found.
     const bool skip_breaks = !settings.direction;
     bool line_feeds = !settings.direction;
-    char w0 = 0, w1 = 0;
+    char w0 = 0, w1 = CONTEXT ? '\n' : 0;
     for (;;) {
+        // A line feed read last begins a line: its context is skipped.
+        if constexpr (CONTEXT)
+            while (w1 == '\n') w1 = skip_context();
         char c;
         // Behind a byte that is no letter (a segment's line feed), two windows
         // hold that byte and cannot be a tag: when three letters follow in the
@@ -85,6 +100,15 @@ void scan(const Seps& run_seps, const Settings& settings) {
         w1 = window[2];
     }
     if (settings.direction) convert::cprintf_flush(seps);
+}
+
+}  // namespace
+
+void scan(const Seps& run_seps, const Settings& settings) {
+    if (settings.group_context && settings.direction)
+        scan_bytes<true>(run_seps, settings);
+    else
+        scan_bytes<false>(run_seps, settings);
 }
 
 }  // namespace morvad

@@ -1,0 +1,54 @@
+#include "directory/groups.hpp"
+
+#include <cstring>
+
+#include "directory/in_force.hpp"
+#include "directory/registry.hpp"
+#include "directory/registry_data.hpp"
+
+namespace morvad::directory {
+
+namespace {
+char message_type[6];
+bool type_known;
+}  // namespace
+
+void note_message_type(const char* text, std::size_t n) {
+    while (n > 0 && text[n - 1] == ' ') --n;
+    type_known = n == 6;
+    if (type_known) std::memcpy(message_type, text, 6);
+}
+
+void clear_message_type() { type_known = false; }
+
+Structure structure_in_force() {
+    if (!type_known || DIRECNO < 1 || DIRECNO > RELEASE_CODES || std::strcmp(MSTYPEVER, "D") != 0)
+        return Structure{nullptr, 0};
+    return find_structure(release_codes[DIRECNO - 1], message_type);
+}
+
+Structure find_structure(const char* release_code, const char* type) {
+    for (int r = 0; r < GROUP_RELEASES; ++r) {
+        const GroupRelease& g = group_releases[r];
+        if (std::strcmp(g.code, release_code) != 0) continue;
+        // Binary search by type.
+        int lo = g.first, hi = g.first + g.count;
+        while (lo < hi) {
+            int mid = (lo + hi) / 2;
+            int c = std::memcmp(message_structures[mid].type, type, 6);
+            if (c == 0) {
+                int s = message_structures[mid].structure;
+                return Structure{group_entries + structure_starts[s],
+                                 static_cast<int>(structure_starts[s + 1] - structure_starts[s])};
+            }
+            if (c < 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        break;
+    }
+    return Structure{nullptr, 0};
+}
+
+}  // namespace morvad::directory

@@ -1,0 +1,299 @@
+// -g: the walk through a message structure and the context in front of every
+// uncompressed line.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "convert/group_context.hpp"
+#include "convert/group_walk.hpp"
+#include "directory/groups.hpp"
+#include "directory/lookup.hpp"
+#include "harness.hpp"
+
+namespace morvad::test {
+namespace {
+
+using convert::GroupWalk;
+using directory::GroupEntry;
+
+// A hand-made structure from lines "depth NAME max", linked as the generator
+// links them; the maxima must be among the generated ones.
+struct HandMade {
+    std::vector<GroupEntry> entries;
+
+    explicit HandMade(const std::string& text) {
+        std::istringstream in(text);
+        std::vector<int> depth;
+        std::vector<std::string> name;
+        std::vector<unsigned long> max;
+        int d;
+        std::string n;
+        unsigned long m;
+        while (in >> d >> n >> m) {
+            depth.push_back(d);
+            name.push_back(n);
+            max.push_back(m);
+        }
+        std::vector<int> last(9, -1);
+        entries.resize(depth.size());
+        for (std::size_t i = 0; i < depth.size(); ++i) {
+            if (last[depth[i]] >= 0) entries[last[depth[i]]].next = static_cast<std::uint16_t>(i);
+            last[depth[i]] = static_cast<int>(i);
+            for (int k = depth[i] + 1; k < 9; ++k) last[k] = -1;
+            bool group = name[i].rfind("SG", 0) == 0;
+            const std::string& tag = group ? name[i + 1] : name[i];
+            entries[i].tag = static_cast<std::uint16_t>(directory::tag_index(tag[0], tag[1], tag[2]));
+            int maximum = 0;
+            while (directory::group_maxima[maximum] != max[i]) ++maximum;
+            entries[i].info = static_cast<std::uint16_t>((group ? std::stoi(name[i].substr(2)) : 0) * 64 + maximum);
+        }
+    }
+    directory::Structure structure() const { return {entries.data(), static_cast<int>(entries.size())}; }
+};
+
+// What a segment comes to: "-" unplaced, else its entry number and the path
+// "SGn:occurrence/...".
+std::string take(GroupWalk& w, const char* tag) {
+    int level;
+    int entry = w.take(directory::tag_index(tag[0], tag[1], tag[2]), &level);
+    if (entry < 0) return "-";
+    std::string out = std::to_string(entry + 1);
+    for (int k = 1; k <= w.depth; ++k) {
+        out += k == 1 ? " SG" : "/SG";
+        out += std::to_string(w.s.entries[w.levels[k].group].group());
+        out += ":";
+        out += std::to_string(w.levels[k - 1].count);
+    }
+    return out;
+}
+
+std::vector<std::string> walk(const HandMade& h, const std::vector<const char*>& tags) {
+    GroupWalk w;
+    w.start(h.structure());
+    std::vector<std::string> out;
+    for (const char* t : tags) out.push_back(take(w, t));
+    return out;
+}
+
+// UNH, BGM, DTM up to 3, SG1 (RFF, DTM) up to 2, SG2 (NAD, SG3 (CTA, COM up
+// to 5)) up to 99, UNS, MOA, UNT.
+const HandMade SMALL(R"(0 UNH 1
+0 BGM 1
+0 DTM 3
+0 SG1 2
+1 RFF 1
+1 DTM 1
+0 SG2 99
+1 NAD 1
+1 SG3 5
+2 CTA 1
+2 COM 5
+0 UNS 1
+0 MOA 1
+0 UNT 1)");
+
+TEST(GroupWalk, RepeatsUpToTheirMaximum) {
+    EXPECT_EQ(walk(SMALL, {"UNH", "BGM", "DTM", "DTM", "DTM", "DTM"}),
+              (std::vector<std::string>{"1", "2", "3", "3", "3", "-"}));
+}
+
+TEST(GroupWalk, GroupsNextOccurrenceLeftAndLaterOneEntered) {
+    EXPECT_EQ(walk(SMALL, {"UNH", "BGM", "RFF", "DTM", "RFF", "NAD", "CTA", "COM", "COM", "CTA", "NAD"}),
+              (std::vector<std::string>{"1", "2", "5 SG1:1", "6 SG1:1", "5 SG1:2", "8 SG2:1", "10 SG2:1/SG3:1",
+                                        "11 SG2:1/SG3:1", "11 SG2:1/SG3:1", "10 SG2:1/SG3:2", "8 SG2:2"}));
+}
+
+TEST(GroupWalk, SegmentAtAnEnclosingLevel) {
+    // DTM after RFF is SG1's own; UNS after SG3 closes SG3 and SG2.
+    EXPECT_EQ(walk(SMALL, {"UNH", "RFF", "DTM", "NAD", "CTA", "UNS", "MOA", "UNT"}),
+              (std::vector<std::string>{"1", "5 SG1:1", "6 SG1:1", "8 SG2:1", "10 SG2:1/SG3:1", "12", "13", "14"}));
+}
+
+TEST(GroupWalk, MaximumOfAGroupReachedAndUnplacedSegmentsChangeNothing) {
+    GroupWalk w;
+    w.start(SMALL.structure());
+    for (const char* t : {"UNH", "RFF", "RFF"}) take(w, t);
+    EXPECT_EQ(take(w, "RFF"), "-");  // SG1 twice at most
+    EXPECT_EQ(take(w, "XYZ"), "-");  // no entry
+    EXPECT_EQ(take(w, "BGM"), "-");  // behind the position
+    EXPECT_EQ(w.depth, 1);
+    EXPECT_EQ(take(w, "DTM"), "6 SG1:2");  // the walk goes on where it was
+}
+
+TEST(GroupWalk, FirstMatchTakesTheInnermostLevel) {
+    // COM fits SG3 (inner) and after SG3 nothing else: the inner one wins;
+    // a second CTA past SG3's maximum is unplaced.
+    const HandMade h(R"(0 UNH 1
+0 SG1 1
+1 CTA 1
+1 SG2 1
+2 CTA 1
+0 UNT 1)");
+    EXPECT_EQ(walk(h, {"UNH", "CTA", "CTA", "CTA", "UNT"}),
+              (std::vector<std::string>{"1", "3 SG1:1", "5 SG1:1/SG2:1", "-", "6"}));
+}
+
+// The -au -g lines of an input, each cut to what a reader of the context
+// looks at: "TAG STATE ENTRY DEPTH path" with the path as SGn:occurrence.
+std::vector<std::string> contexts(const std::string& input, std::vector<std::string> args = {"-au", "-g", "-q"}) {
+    args.push_back("-");
+    args.push_back("-");
+    Result r = invoke(args, input);
+    std::vector<std::string> out;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::string c = line.substr(98, 3);
+        c += " ";
+        c += line[12];
+        c += " ";
+        c += std::to_string(std::stoi(line.substr(13, 4)));
+        c += " ";
+        c += line[17];
+        for (int k = 0; k < line[17] - '0'; ++k) {
+            c += k == 0 ? " SG" : "/SG";
+            c += std::to_string(std::stoi(line.substr(18 + 10 * k, 3)));
+            c += ":";
+            c += std::to_string(std::stoi(line.substr(21 + 10 * k, 7)));
+        }
+        out.push_back(c);
+    }
+    return out;
+}
+
+TEST(GroupContext, OrdersOfD96AWithLineItems) {
+    const std::string orders =
+        "UNB+UNOA:2+SENDER+RECEIVER+961201:1200+1'"
+        "UNH+1+ORDERS:D:96A:UN'BGM+220+PO1+9'DTM+137:19961201:102'RFF+CT:C1'NAD+BY+5412345000013::9'"
+        "RFF+VA:BE1'NAD+SU+5412345000020::9'CUX+2:EUR:9'"
+        "LIN+1++4000862141404:EN'QTY+21:10'PRI+AAA:2.5'LIN+2++4000862141411:EN'QTY+21:4'"
+        "UNS+S'CNT+2:2'UNT+15+1'UNZ+1+1'";
+    EXPECT_EQ(contexts(orders), (std::vector<std::string>{
+                                    "UNB   0 0", "UNH P 1 0", "BGM P 2 0", "DTM P 3 0", "RFF P 9 1 SG1:1",
+                                    "NAD P 12 1 SG2:1", "RFF P 16 2 SG2:1/SG3:1", "NAD P 12 1 SG2:2",
+                                    "CUX P 29 1 SG7:1", "LIN P 94 1 SG25:1", "QTY P 98 1 SG25:1",
+                                    "PRI P 119 2 SG25:1/SG28:1", "LIN P 94 1 SG25:2", "QTY P 98 1 SG25:2",
+                                    "UNS P 209 0", "CNT P 211 0", "UNT P 216 0", "UNZ   0 0"}));
+}
+
+TEST(GroupContext, InvoicOfD96AWithLineItemsAndSummary) {
+    const std::string invoic =
+        "UNH+1+INVOIC:D:96A:UN'BGM+380+INV1+9'DTM+137:19961201:102'NAD+BY+5412345000013::9'NAD+SE+5412345000020::9'"
+        "CUX+2:EUR:4'LIN+1++4000862141404:EN'QTY+47:10'MOA+203:25'PRI+AAA:2.5'TAX+7+VAT+++:::21+S'MOA+124:5.25'"
+        "LIN+2++4000862141411:EN'QTY+47:4'MOA+203:10'UNS+S'MOA+79:35'TAX+7+VAT+++:::21+S'MOA+124:7.35'UNT+19+1'";
+    EXPECT_EQ(contexts(invoic),
+              (std::vector<std::string>{"UNH P 1 0", "BGM P 2 0", "DTM P 3 0", "NAD P 12 1 SG2:1", "NAD P 12 1 SG2:2",
+                                        "CUX P 29 1 SG7:1", "LIN P 90 1 SG25:1", "QTY P 94 1 SG25:1",
+                                        "MOA P 104 2 SG25:1/SG26:1", "PRI P 112 2 SG25:1/SG28:1",
+                                        "TAX P 132 2 SG25:1/SG33:1", "MOA P 133 2 SG25:1/SG33:1", "LIN P 90 1 SG25:2",
+                                        "QTY P 94 1 SG25:2", "MOA P 104 2 SG25:2/SG26:1", "UNS P 179 0",
+                                        "MOA P 182 1 SG48:1", "TAX P 187 1 SG50:1", "MOA P 188 1 SG50:1",
+                                        "UNT P 193 0"}));
+}
+
+TEST(GroupContext, DesadvOfD96AWithNestedPackaging) {
+    const std::string desadv =
+        "UNH+1+DESADV:D:96A:UN'BGM+351+DN1+9'DTM+137:19961201:102'NAD+SU+5412345000020::9'CPS+1'PAC+2++201'"
+        "CPS+2+1'PAC+1++PK'PCI+33E'GIN+BJ+354123450000000014'LIN+1++4000862141404:EN'QTY+12:10'CPS+3+1'PAC+1++PK'"
+        "PCI+33E'GIN+BJ+354123450000000021'GIN+BJ+354123450000000038'LIN+2++4000862141411:EN'QTY+12:4'CNT+2:2'"
+        "UNT+21+1'";
+    EXPECT_EQ(contexts(desadv),
+              (std::vector<std::string>{
+                  "UNH P 1 0", "BGM P 2 0", "DTM P 3 0", "NAD P 11 1 SG2:1", "CPS P 38 1 SG10:1",
+                  "PAC P 41 2 SG10:1/SG11:1", "CPS P 38 1 SG10:2", "PAC P 41 2 SG10:2/SG11:1",
+                  "PCI P 48 3 SG10:2/SG11:1/SG13:1", "GIN P 53 4 SG10:2/SG11:1/SG13:1/SG14:1",
+                  "LIN P 56 2 SG10:2/SG15:1", "QTY P 60 2 SG10:2/SG15:1", "CPS P 38 1 SG10:3",
+                  "PAC P 41 2 SG10:3/SG11:1", "PCI P 48 3 SG10:3/SG11:1/SG13:1",
+                  "GIN P 53 4 SG10:3/SG11:1/SG13:1/SG14:1", "GIN P 53 4 SG10:3/SG11:1/SG13:1/SG14:2",
+                  "LIN P 56 2 SG10:3/SG15:1", "QTY P 60 2 SG10:3/SG15:1", "CNT P 98 0", "UNT P 99 0"}));
+}
+
+TEST(GroupContext, NumbersStatesAndAMissingUnt) {
+    // A message without UNT ends at the next UNH; a segment after UNT is
+    // outside; version 0, an unknown type and a release without structures
+    // have none; a later release has one only under -X.
+    const std::string input = "UNB+UNOA:2+S+R+961201:1200+1'UNH+1+ORDERS:D:96A:UN'BGM+220'"
+                              "UNH+2+ORDERS:D:96A:UN'BGM+220'XYZ+1'BGM+220'UNT+4+2'UNZ+2+1'"
+                              "UNH+3+ORDERS:0:96A:UN'UNT+2+3'UNH+4+NOSUCH:D:96A:UN'UNT+2+4'"
+                              "UNH+5+ORDERS:D:01B:UN'UNT+2+5'UNH+6+ORDERS:D:93A:UN'BGM+220'UNT+3+6'";
+    Result r = invoke({"-au", "-g", "-q", "-", "-"}, input);
+    std::vector<std::string> heads;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) heads.push_back(line.substr(0, 18) + line.substr(98, 3));
+    EXPECT_EQ(heads, (std::vector<std::string>{
+                         "000000000000 00000UNB", "000001000001P00010UNH", "000001000002P00020BGM",
+                         "000002000001P00010UNH", "000002000002P00020BGM", "000002000003U00000BGM",
+                         "000002000004P02160UNT", "000000000000 00000UNZ", "000003000001N00000UNH",
+                         "000003000002N00000UNT", "000004000001N00000UNH", "000004000002N00000UNT",
+                         "000005000001N00000UNH", "000005000002N00000UNT", "000006000001P00010UNH",
+                         "000006000002P00020BGM", "000006000003P02070UNT"}));
+    Result x = invoke({"-au", "-g", "-q", "-X", "-", "-"}, "UNH+5+ORDERS:D:01B:UN'UNT+2+5'");
+    EXPECT_EQ(x.out.substr(0, 18), "000001000001P00010");
+}
+
+TEST(GroupContext, LinesAreThoseWithoutTheOptionAndTheWayBackSkipsTheContext) {
+    const std::string input = "UNB+UNOA:2+S+R+961201:1200+1'UNH+1+ORDERS:D:96A:UN'BGM+220+PO1+9'UNT+3+1'UNZ+1+1'";
+    for (const char* level : {"a", "b"}) {
+        std::string in = level[0] == 'a' ? input : invoke({"-ab", "-q", "-", "-"}, input).out;
+        Result plain = invoke({std::string("-") + level + "u", "-q", "-", "-"}, in);
+        Result with = invoke({std::string("-") + level + "u", "-g", "-q", "-M", "-", "-"}, in);
+        Result plain_m = invoke({std::string("-") + level + "u", "-q", "-M", "-", "-"}, in);
+        std::istringstream a(with.out), b(plain_m.out);
+        std::string la, lb;
+        int n = 0;
+        while (std::getline(a, la) && std::getline(b, lb)) {
+            EXPECT_EQ(la.substr(convert::CONTEXT_WIDTH), lb);
+            ++n;
+        }
+        EXPECT_EQ(n, 5);
+        Result back = invoke({std::string("-u") + level, "-g", "-q", "-", "-"}, with.out);
+        EXPECT_EQ(back.out, invoke({std::string("-u") + level, "-q", "-", "-"}, plain_m.out).out) << level;
+    }
+    // A line shorter than the context holds nothing; the next line is read.
+    Result shorter = invoke({"-ua", "-g", "-q", "-", "-"}, "short\n" + std::string(98, '0') + "BGM220\n");
+    EXPECT_EQ(shorter.out, "BGM+220'\n");
+}
+
+TEST(GroupContext, CorpusEveryLineCarriesItsNumbersAndTheWayBackHolds) {
+    const std::vector<std::filesystem::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
+    for (const auto& p : paths) {
+        const std::string text = read_bytes(p), name = p.filename().string();
+        for (bool later : {false, true}) {
+            std::vector<std::string> u{"-au", "-q", "-", "-"}, ug{"-au", "-g", "-q", "-", "-"};
+            if (later) u.insert(u.begin(), "-X"), ug.insert(ug.begin(), "-X");
+            Result plain = invoke(u, text), with = invoke(ug, text);
+            ASSERT_EQ(plain.status, with.status) << name;
+            // Each line: the context, then the line of -au; within a message
+            // the message number is that of the last UNH and the segment
+            // numbers count up from 1 at the UNH.
+            std::istringstream a(with.out), b(plain.out);
+            std::string la, lb;
+            long message = 0, segment = 0;
+            bool inside = false;
+            while (std::getline(a, la)) {
+                ASSERT_TRUE(std::getline(b, lb)) << name;
+                ASSERT_GE(la.size(), 98u) << name;
+                ASSERT_EQ(la.substr(98), lb) << name;
+                std::string tag = lb.substr(0, 3);
+                if (tag == "UNH") inside = true, ++message, segment = 0;
+                long m = std::stol(la.substr(0, 6)), s = std::stol(la.substr(6, 6));
+                if (inside) {
+                    EXPECT_EQ(m, message) << name << " " << lb.substr(0, 20);
+                    EXPECT_EQ(s, ++segment) << name << " " << lb.substr(0, 20);
+                } else {
+                    EXPECT_EQ(la.substr(0, 13), "000000000000 ") << name;
+                }
+                if (tag == "UNT") inside = false;
+            }
+            EXPECT_FALSE(std::getline(b, lb)) << name;
+            // The way back.
+            std::vector<std::string> ua{"-ua", "-q", "-", "-"}, uag{"-ua", "-g", "-q", "-", "-"};
+            EXPECT_EQ(invoke(uag, with.out).out, invoke(ua, plain.out).out) << name;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morvad::test
