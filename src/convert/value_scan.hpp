@@ -9,12 +9,19 @@
 
 #include "convert/definition_walk.hpp"
 #include "convert/inline.hpp"
+#include "convert/segment_warnings.hpp"
 #include "convert/stop_bytes.hpp"
 #include "io/byteio.hpp"
 #include "io/separators.hpp"
 #include "io/utf8.hpp"
 
 namespace morvad::convert {
+
+// The state and the functions here belong to the one file that converts
+// -au/-bu (to_uncompressed.cpp), the only one to include this: in a nameless
+// namespace, the compiler sees every reader and writer of the state there and
+// keeps it in registers across calls (a field costs fewer instructions).
+namespace {
 
 // The current byte once the input has ended: matches no separator, so every
 // position still open becomes absent.
@@ -33,12 +40,17 @@ inline int next_data(const Seps& s) {
 }
 
 // The stop bytes of the separator set last used (set_stop_bytes).
-extern Stops stops;
+Stops stops;
 // -utf8: field widths count characters (the run's setting, taken per segment).
-extern bool utf8_fields;
+bool utf8_fields;
 
 // extra_bytes for text with a byte from 0x80 on.
-MORVAD_NOINLINE std::size_t counted_extra(const unsigned char* p, std::size_t n);
+MORVAD_NOINLINE std::size_t counted_extra(const unsigned char* p, std::size_t n) {
+    bool malformed = false;
+    std::size_t extra = io::continuation_bytes(p, n, &malformed);
+    if (malformed) not_utf8();
+    return extra;
+}
 
 // Under -utf8, the bytes of a value's n bytes of text that continue a
 // character (0 for ASCII text, and without -utf8). The text has readable
@@ -63,10 +75,10 @@ inline constexpr Value ABSENT{nullptr, 0};
 // Set by gather when the value outgrew the field buffer: it has then been
 // written out already, field holds its beginning and spilled_length counts
 // all of it.
-extern bool spilled;
-extern std::size_t spilled_length;
+bool spilled;
+std::size_t spilled_length;
 // The byte that ended a value gathered byte by byte.
-extern int slow_c;
+int slow_c;
 
 // Values up to this long that lie in the input buffer are used in place.
 inline constexpr std::size_t IN_PLACE = 256;
@@ -78,7 +90,47 @@ inline constexpr std::size_t IN_PLACE = 256;
 // be written whole without fill: it is streamed out as it comes (unless
 // `keep` is false), and the buffer keeps its beginning. The byte that ended
 // the value is left in slow_c.
-MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep);
+MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
+    const io::ByteClass& stop = stops.is;
+    std::size_t n = 0;
+    std::size_t more = 0;  // bytes past the field buffer
+    io::CharCount spill_chars;  // -utf8: the characters of a spilled value
+    int c = next_data(s);
+    if (c == s.es || c == s.cs) {
+        field[0] = '\0';
+        slow_c = c;
+        return Value{field, 0};
+    }
+    for (;;) {
+        if (c == s.st || c == END) break;
+        if (s.rc != 0 && c == s.rc) {
+            c = next_data(s);
+            if (c == END) break;  // a release character with nothing after it
+        }
+        if (n < FIELDSIZE - 1) {
+            field[n++] = static_cast<char>(c);
+            // Plain bytes that follow in the input buffer go in one move.
+            n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
+        } else {
+            if (!spilled && keep) io::cput_block_slow(field, n);
+            if (!spilled && utf8_fields)
+                for (std::size_t i = 0; i < n; ++i) spill_chars.feed(static_cast<unsigned char>(field[i]));
+            spilled = true;
+            if (keep) io::CPUT(c);
+            if (utf8_fields) spill_chars.feed(static_cast<unsigned char>(c));
+            ++more;
+        }
+        c = next_data(s);
+        if (c == s.es || c == s.cs) break;
+    }
+    spilled_length = n + more;
+    field[n] = '\0';
+    slow_c = c;
+    if (!spilled) return Value{field, n, extra_bytes(field, n)};
+    spill_chars.finish();
+    if (spill_chars.malformed) not_utf8();
+    return Value{field, n, utf8_fields ? spilled_length - spill_chars.chars : 0};
+}
 
 // Gather a value after the separator that made it present (stop bytes v of
 // the set s); the current byte c becomes the byte that ended it. With `copy`
@@ -116,13 +168,39 @@ MORVAD_INLINE Value gather(const StopVecs& v, const Seps& s, int& c, bool keep, 
 // next element separator or the terminator have no place. They are read over
 // (line breaks as transport, a released pair as data) and said once when any
 // holds data. Returns the byte that ended them.
-MORVAD_NOINLINE int skip_components(const Seps& s, int fieldno);
+MORVAD_NOINLINE int skip_components(const Seps& s, int fieldno) {
+    bool data = false;
+    int c = next_data(s);
+    for (; c != s.es && c != s.st && c != END; c = next_data(s)) {
+        if (c == s.cs) continue;
+        data = true;
+        if (s.rc != 0 && c == s.rc && (c = next_data(s)) == END) break;
+    }
+    // Elements of the input and of the definition go in step, so the element
+    // ended is the input's, and its components were all taken.
+    if (data) more_components(fieldno - 1);
+    return c;
+}
 
 // Whether data stands between the next input byte and the segment
 // terminator: any byte but the separators and line breaks (a release
 // character begins a released pair, which is data). Looks ahead without
 // reading; a run of separators that reaches past what the input buffer holds
 // and peek_bytes can join to it counts as no data.
-bool data_ahead(const Seps& s);
+bool data_ahead(const Seps& s) {
+    for (bool joined = false;; joined = true) {
+        const unsigned char* p = io::FBUF + io::INBUF;
+        const unsigned char* e = io::FBUF + io::BUFLEN;
+        for (; p < e; ++p) {
+            int c = *p;
+            if (c == s.st) return false;
+            if (c != s.es && c != s.cs && c != '\n' && c != '\r') return true;
+        }
+        int left = io::BUFLEN - io::INBUF;
+        if (joined || left >= io::PEEK_MAX || io::peek_bytes(io::PEEK_MAX) == left) return false;
+    }
+}
+
+}  // namespace
 
 }  // namespace morvad::convert
