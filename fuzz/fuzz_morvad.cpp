@@ -4,9 +4,10 @@
 //   byte 0   the command: bits 0-2 pick -au -bu -ua -ub -ab -ba (0-5), none (6)
 //            or two commands (7, the second from bits 3-5); with one command
 //            or none, bit 3 adds -X (bit 4 puts it first, otherwise last) and
-//            bit 5 turns a -D name 0-23 into a later release (LATER); bit 6 keeps
-//            -f -@ -M -num with -ab/-ba (otherwise they are dropped there,
-//            since the driver refuses the combination before reading input);
+//            bit 5 turns a -D name 0-23 into a later release (LATER) and adds
+//            -utf8; bit 6 keeps -f -@ -M -num with -ab/-ba (otherwise they are
+//            dropped there, since the driver refuses the combination before
+//            reading input) and adds -g to any other command;
 //            bit 7 runs the invocation a second time, which must repeat the
 //            first exactly, then with -strict and with -q -strict
 //   byte 1   options: bit 0 -f, 1 -0, 2 -@, 3 -M, 4 -num, 5 -R, 6 -I, 7 -D
@@ -225,6 +226,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opt & 0x20) args.push_back("-R");
     if (opt & 0x40) args.push_back("-I");
     if (which != 7 && (cmd & 0x20)) args.push_back("-utf8");
+    if (!transliterate && (cmd & 0x40)) args.push_back("-g");
     if (!dir_first && (opt & 0x80)) {
         args.push_back("-D");
         args.push_back(dir_name);

@@ -4,7 +4,7 @@
 
 #include "convert/group_context.hpp"
 #include "convert/inline.hpp"
-#include "convert/layout.hpp"
+#include "convert/definition_walk.hpp"
 #include "convert/to_uncompressed.hpp"
 #include "directory/header.hpp"
 #include "directory/lookup.hpp"

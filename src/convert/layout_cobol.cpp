@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "convert/group_context.hpp"
-#include "convert/layout.hpp"
+#include "convert/definition_walk.hpp"
 
 namespace morvad::convert {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "convert/group_context.hpp"
-#include "convert/layout.hpp"
+#include "convert/definition_walk.hpp"
 
 namespace morvad::convert {
 

@@ -9,7 +9,7 @@
 #endif
 
 #include "convert/inline.hpp"
-#include "convert/layout.hpp"
+#include "convert/definition_walk.hpp"
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"

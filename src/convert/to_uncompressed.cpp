@@ -1,16 +1,17 @@
 #include "convert/to_uncompressed.hpp"
 
-#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "convert/inline.hpp"
+#include "convert/segment_warnings.hpp"
+#include "convert/stop_bytes.hpp"
 #include "convert/total.hpp"
+#include "convert/value_scan.hpp"
 #include "directory/header.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
-#include "io/utf8.hpp"
 
 
 namespace morvad::convert {
@@ -22,96 +23,6 @@ namespace {
 using io::CPUT;
 using io::cput_block;
 using io::cput_fill;
-
-// The current byte once the input has ended: matches no separator, so every
-// position still open becomes absent.
-constexpr int END = -1;
-
-inline int next() {
-    int c = io::FGETC();
-    return io::FEOF() ? END : c;
-}
-
-// The next byte inside a segment: line breaks are transport, not data.
-inline int next_data(const Seps& s) {
-    int c = next();
-    while (skipped_break(s, c)) c = next();
-    return c;
-}
-
-// The segment being converted, for warnings: its definition and the line of
-// its tag's last letter; whether it was said not to be UTF-8.
-const char* seg_definition;
-int seg_line;
-bool seg_not_utf8;
-// -utf8: field widths count characters (the run's setting, taken per segment).
-bool utf8_fields;
-
-// The warning for a byte that begins no character (-utf8), once a segment.
-MORVAD_NOINLINE void not_utf8() {
-    if (seg_not_utf8) return;
-    seg_not_utf8 = true;
-    warn("Warning: segment '%.3s' at line %d is not UTF-8 (such bytes counted as one character each)\n",
-        seg_definition, seg_line);
-}
-
-// extra_bytes for text with a byte from 0x80 on.
-MORVAD_NOINLINE std::size_t counted_extra(const unsigned char* p, std::size_t n) {
-    bool malformed = false;
-    std::size_t extra = io::continuation_bytes(p, n, &malformed);
-    if (malformed) not_utf8();
-    return extra;
-}
-
-// Under -utf8, the bytes of a value's n bytes of text that continue a
-// character (0 for ASCII text, and without -utf8). The text has readable
-// spare bytes behind it.
-MORVAD_INLINE std::size_t extra_bytes(const char* text, std::size_t n) {
-    if (!utf8_fields || n == 0) return 0;
-    auto* p = reinterpret_cast<const unsigned char*>(text);
-    return io::has_high(p, n) ? counted_extra(p, n) : 0;
-}
-
-// Stop bytes, sixteen lanes each: the separators, the release character (NUL
-// lanes without one, which the byte-wise path then takes as data), and `low`,
-// the highest control byte that a line break can be: the bytes up to it (CR,
-// LF and the rarer ones the byte-wise path takes as data) take one compare.
-struct StopVecs {
-#if defined(__SSE2__)
-    __m128i es, cs, st, rc, low;
-#endif
-};
-
-#if defined(__SSE2__)
-// The lanes of v that hold a control byte up to '\r'.
-MORVAD_INLINE __m128i low_bytes(__m128i v, __m128i low) { return _mm_cmpeq_epi8(_mm_min_epu8(v, low), v); }
-#endif
-
-// The bytes that end or interrupt a run of plain value bytes, for the
-// separator set last used: the separators, the release character, the line
-// breaks.
-struct Stops {
-    Seps seps{0, 0, 0, 0};
-    io::ByteClass is = {};
-    StopVecs v;  // the same bytes, sixteen lanes each
-} stops;
-
-inline void stop_bytes(const Seps& s) {
-    // The set starts as all NUL, which no level has.
-    if (!same_seps(s, stops.seps)) {
-        std::memset(stops.is, 0, sizeof stops.is);
-        stops.is[static_cast<unsigned char>('\n')] = stops.is[static_cast<unsigned char>('\r')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
-        if (s.rc != 0) stops.is[s.rc] = 1;
-        stops.seps = s;
-#if defined(__SSE2__)
-        stops.v.es = _mm_set1_epi8(static_cast<char>(s.es));
-        stops.v.cs = _mm_set1_epi8(static_cast<char>(s.cs));
-        stops.v.st = _mm_set1_epi8(static_cast<char>(s.st));
-        stops.v.rc = _mm_set1_epi8(static_cast<char>(s.rc));
-        stops.v.low = _mm_set1_epi8('\r');
-#endif
-    }
-}
 
 // One segment's walk: the separator set, the current byte and the settings
 // that hold for the whole segment, kept in locals (stores into the buffers
@@ -129,204 +40,6 @@ struct Walk {
     char zero;    // the fill of empty numeric fields: ' ', or '0' under -0
     StopVecs v;  // the stop bytes (a copy of stops.v, kept in registers)
 };
-
-#if defined(__SSE2__)
-// The first stop byte at or after q, or e when there is none before e.
-// Reads whole 16-byte steps: FBUF has spare bytes behind its end.
-MORVAD_INLINE const unsigned char* find_stop(const StopVecs& k, const unsigned char* q, const unsigned char* e) {
-    for (; q < e; q += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        __m128i hit = _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(v, k.es), _mm_cmpeq_epi8(v, k.cs)),
-            _mm_or_si128(_mm_cmpeq_epi8(v, k.st), _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), low_bytes(v, k.low))));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-        if (mask != 0) {
-            q += std::countr_zero(mask);
-            return q < e ? q : e;
-        }
-    }
-    return e;
-}
-
-#else
-MORVAD_INLINE const unsigned char* find_stop(const StopVecs&, const unsigned char* q, const unsigned char* e) {
-    while (q < e && !stops.is[*q]) ++q;
-    return q;
-}
-#endif
-
-MORVAD_INLINE const unsigned char* find_stop(const Walk& k, const unsigned char* q, const unsigned char* e) {
-    return find_stop(k.v, q, e);
-}
-
-// A position's value: absent (text null), empty (n is 0) or its text, which
-// lies either in the input buffer or in field. Under -utf8, extra counts the
-// bytes that continue a character (of the whole value when it spilled): the
-// field then takes that many bytes more than its width.
-struct Value {
-    const char* text;
-    std::size_t n;
-    std::size_t extra = 0;
-};
-constexpr Value ABSENT{nullptr, 0};
-
-// Set by gather when the value outgrew the field buffer: it has then been
-// written out already, field holds its beginning and spilled_length counts
-// all of it.
-bool spilled;
-std::size_t spilled_length;
-// The byte that ended a value gathered byte by byte.
-int slow_c;
-
-// Values up to this long that lie in the input buffer are used in place.
-constexpr std::size_t IN_PLACE = 256;
-
-// The byte-wise path of gather: release characters, line breaks (skipped),
-// the end of the input buffer or of the input, and values longer than the
-// field buffer.
-// A value longer than the field buffer is longer than any field, so it would
-// be written whole without fill: it is streamed out as it comes (unless
-// `keep` is false), and the buffer keeps its beginning. The byte that ended
-// the value is left in slow_c.
-MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
-    const io::ByteClass& stop = stops.is;
-    std::size_t n = 0;
-    std::size_t more = 0;  // bytes past the field buffer
-    io::CharCount spill_chars;  // -utf8: the characters of a spilled value
-    int c = next_data(s);
-    if (c == s.es || c == s.cs) {
-        field[0] = '\0';
-        slow_c = c;
-        return Value{field, 0};
-    }
-    for (;;) {
-        if (c == s.st || c == END) break;
-        if (s.rc != 0 && c == s.rc) {
-            c = next_data(s);
-            if (c == END) break;  // a release character with nothing after it
-        }
-        if (n < FIELDSIZE - 1) {
-            field[n++] = static_cast<char>(c);
-            // Plain bytes that follow in the input buffer go in one move.
-            n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
-        } else {
-            if (!spilled && keep) io::cput_block_slow(field, n);
-            if (!spilled && utf8_fields)
-                for (std::size_t i = 0; i < n; ++i) spill_chars.feed(static_cast<unsigned char>(field[i]));
-            spilled = true;
-            if (keep) CPUT(c);
-            if (utf8_fields) spill_chars.feed(static_cast<unsigned char>(c));
-            ++more;
-        }
-        c = next_data(s);
-        if (c == s.es || c == s.cs) break;
-    }
-    spilled_length = n + more;
-    field[n] = '\0';
-    slow_c = c;
-    if (!spilled) return Value{field, n, extra_bytes(field, n)};
-    spill_chars.finish();
-    if (spill_chars.malformed) not_utf8();
-    return Value{field, n, utf8_fields ? spilled_length - spill_chars.chars : 0};
-}
-
-// Gather a value after the separator that made it present; the current byte
-// becomes the byte that ended it. With `copy` the text is always placed in
-// field (zero terminated), else it may stay in the input buffer.
-MORVAD_INLINE Value gather(Walk& k, bool keep, bool copy) {
-    // The common case first: the value and the separator that ends it lie in
-    // the input buffer, with no release character or line break among them.
-    const unsigned char* p = io::FBUF + io::INBUF;
-    const unsigned char* e = io::FBUF + io::BUFLEN;
-    const unsigned char* q = find_stop(k, p, e);
-    // A line feed that is a separator (see value_end) is counted there.
-    if (q < e && *q != '\n' && (*q == k.s.es || *q == k.s.cs || *q == k.s.st)) {
-        std::size_t n = static_cast<std::size_t>(q - p);
-        if (n <= IN_PLACE && !copy) {
-            k.c = *q;
-            io::INBUF = static_cast<int>(q + 1 - io::FBUF);
-            return Value{reinterpret_cast<const char*>(p), n, extra_bytes(reinterpret_cast<const char*>(p), n)};
-        }
-        if (n < FIELDSIZE - 1) {
-            std::memcpy(field, p, n);
-            field[n] = '\0';
-            k.c = *q;
-            io::INBUF = static_cast<int>(q + 1 - io::FBUF);
-            return Value{field, n, extra_bytes(field, n)};
-        }
-    }
-    Value v = gather_bytes(k.s, keep);
-    k.c = slow_c;
-    return v;
-}
-
-// The element and component (1-based; 1 for a simple element) of field i
-// (0-based) of the definition whose element list begins at p.
-struct Position {
-    int element, component;
-};
-Position position_of(const char* p, int i) {
-    FieldWalk w(p);
-    for (int k = 0; w.next() && k < i; ++k) {
-    }
-    return Position{w.element, w.component};
-}
-
-// A count as decimal text (no printf length modifier that every C library
-// takes for std::size_t).
-struct Count {
-    char text[24];
-};
-Count count_text(std::size_t n) {
-    Count t;
-    char* e = t.text + sizeof t.text - 1;
-    *e = '\0';
-    do {
-        *--e = static_cast<char>('0' + n % 10);
-        n /= 10;
-    } while (n > 0);
-    std::memmove(t.text, e, static_cast<std::size_t>(t.text + sizeof t.text - e));
-    return t;
-}
-
-// The warning for a value of n characters (bytes without -utf8) written into
-// field `fieldno` (0-based) of width w, when it does not fit.
-MORVAD_NOINLINE void value_too_long(int fieldno, std::size_t n, std::size_t w) {
-    if (n <= w) return;
-    Position at = position_of(seg_definition + 4, fieldno);
-    warn("Warning: value too long in segment '%.3s' at line %d (element %d, component %d: %s characters, width %s)\n",
-        seg_definition, seg_line, at.element, at.component, count_text(n).text, count_text(w).text);
-}
-
-// The warning for data of the segment from input position `at` on, which
-// the definition has no place for.
-MORVAD_NOINLINE void more_data(Position at) {
-    warn("Warning: segment '%.3s' at line %d has more data than its definition (from element %d, component %d on, "
-        "not converted)\n",
-        seg_definition, seg_line, at.element, at.component);
-}
-
-// The input stands at a component separator where the definition's element
-// has ended, after `fieldno` fields: the components from there up to the
-// next element separator or the terminator have no place. They are read over
-// (line breaks as transport, a released pair as data) and said once when any
-// holds data. Returns the byte that ended them.
-MORVAD_NOINLINE int skip_components(const Seps& s, int fieldno) {
-    bool data = false;
-    int c = next_data(s);
-    for (; c != s.es && c != s.st && c != END; c = next_data(s)) {
-        if (c == s.cs) continue;
-        data = true;
-        if (s.rc != 0 && c == s.rc && (c = next_data(s)) == END) break;
-    }
-    if (data) {
-        // Elements of the input and of the definition go in step, so the
-        // element ended is the input's, and its components were all taken.
-        Position at = position_of(seg_definition + 4, fieldno - 1);
-        more_data(Position{at.element, at.component + 1});
-    }
-    return c;
-}
 
 // The width check of a field just written with put_field.
 MORVAD_INLINE void check_width(int fieldno, const Value& v, int width) {
@@ -467,7 +180,7 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     bool total_here = k.totals && is_numeric(f.type);
     Value v = ABSENT;
     spilled = false;
-    if (k.c == k.s.cs) v = gather(k, !total_here, k.header || total_here);
+    if (k.c == k.s.cs) v = gather(k.v, k.s, k.c, !total_here, k.header || total_here);
     if (total_here) {
         prtCntNum(field);
         Value t{field, std::strlen(field)};
@@ -544,7 +257,7 @@ struct GeneralSteps {
         if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_components(k.s, k.fieldno);
         if (k.c == k.s.es) {
             ++k.elements;
-            v = gather(k, true, k.header);
+            v = gather(k.v, k.s, k.c, true, k.header);
         }
         put_field(k, f.type, f.width, v);
         check_width(k.fieldno, v, f.width);
@@ -581,32 +294,6 @@ struct Cursors {
 };
 
 inline constexpr std::size_t OUT_LAST = io::BUFSIZE - 1;  // CLEN stays below this
-
-#if defined(__SSE2__)
-// Classify the 64 bytes from u.in on (FBUF has 64 spare bytes behind its end).
-// Each value then ends at the lowest bit of seps: taking them one after the
-// other is a chain of bit operations, not of loads and compares.
-MORVAD_INLINE void look_ahead(const StopVecs& k, Cursors& u) {
-    std::uint64_t seps = 0, others = 0;
-    for (int i = 0; i < 4; ++i) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u.in + 16 * i));
-        __m128i sep = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, k.es), _mm_cmpeq_epi8(v, k.cs)),
-                                   _mm_cmpeq_epi8(v, k.st));
-        __m128i other = _mm_or_si128(_mm_cmpeq_epi8(v, k.rc), low_bytes(v, k.low));
-        seps |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(sep))) << (16 * i);
-        others |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(other))) << (16 * i);
-    }
-    std::size_t valid = static_cast<std::size_t>(u.end - u.in);
-    if (valid < 64) {
-        std::uint64_t inside = (std::uint64_t{1} << valid) - 1;
-        seps &= inside;
-        others |= ~inside;
-    }
-    u.base = u.in;
-    u.seps = seps;
-    u.others = others;
-}
-#endif
 
 #if defined(__SSE2__)
 // A text of n <= 32 bytes padded with spaces to w <= 32, written at o as 32
@@ -655,7 +342,10 @@ MORVAD_INLINE void plain_blanks(Cursors& u, std::size_t n) {
 // after it. Else null.
 MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, Cursors& u) {
 #if defined(__SSE2__)
-    if (u.seps == 0) look_ahead(v, u);
+    if (u.seps == 0) {
+        u.base = u.in;
+        look_ahead(v, u.in, u.end, u.seps, u.others);
+    }
     if (u.seps != 0) {
         unsigned at = static_cast<unsigned>(std::countr_zero(u.seps));
         // The separator's own bit counts too: a line feed (from a service
@@ -791,25 +481,6 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
     k.elements = steps.elements;
 }
 
-// Whether data stands between the next input byte and the segment
-// terminator: any byte but the separators and line breaks (a release
-// character begins a released pair, which is data). Looks ahead without
-// reading; a run of separators that reaches past what the input buffer holds
-// and peek_bytes can join to it counts as no data.
-bool data_ahead(const Seps& s) {
-    for (bool joined = false;; joined = true) {
-        const unsigned char* p = io::FBUF + io::INBUF;
-        const unsigned char* e = io::FBUF + io::BUFLEN;
-        for (; p < e; ++p) {
-            int c = *p;
-            if (c == s.st) return false;
-            if (c != s.es && c != s.cs && c != '\n' && c != '\r') return true;
-        }
-        int left = io::BUFLEN - io::INBUF;
-        if (joined || left >= io::PEEK_MAX || io::peek_bytes(io::PEEK_MAX) == left) return false;
-    }
-}
-
 // The walk ended on the byte c, not the terminator, after taking `elements`
 // elements of the input. At a component separator the last element's further
 // components are read over (skip_components). At an element separator the
@@ -820,19 +491,16 @@ MORVAD_NOINLINE void walk_ended(const Seps& s, int c, int elements, int fieldno)
     if (c == s.es) {
         if (data_ahead(s)) more_data(Position{elements + 1, 1});
     } else if (c != s.st && c != END) {
-        warn("Warning: segment '%.3s' at line %d has data right after its tag (not converted)\n", seg_definition,
-            seg_line);
+        data_after_tag();
     }
 }
 
 }  // namespace
 
 int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
-    stop_bytes(seps);  // ready for gather
-    seg_definition = definition;
+    set_stop_bytes(stops, seps);  // ready for gather
+    warnings_for(definition, io::LINENO);
     utf8_fields = settings.utf8;
-    seg_line = io::LINENO;
-    seg_not_utf8 = false;
     Walk k;
     k.s = seps;
     k.fieldno = 0;

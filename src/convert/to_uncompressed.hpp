@@ -1,7 +1,7 @@
 // Compressed (level A or B) to the fixed-width uncompressed form.
 #pragma once
 
-#include "convert/layout.hpp"
+#include "convert/definition_walk.hpp"
 #include "io/settings.hpp"
 
 namespace morvad::convert {

@@ -2,11 +2,11 @@
 
 #include "convert/group_context.hpp"
 #include "convert/segment.hpp"
+#include "convert/una.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/lookup.hpp"
 #include "driver/line_feeds.hpp"
-#include "driver/una.hpp"
 #include "io/byteio.hpp"
 
 namespace morvad {
@@ -25,7 +25,7 @@ inline void take_window(char* window, Seps& seps, const Settings& settings, bool
     if (definition == nullptr) {
         if (window[0] == 'U' && window[1] == 'N' && window[2] == 'A') {
             line_feeds = false;
-            if (una && service_advice(seps)) window[0] = window[1] = window[2] = 0;
+            if (una && convert::service_advice(seps)) window[0] = window[1] = window[2] = 0;
         }
         return;
     }

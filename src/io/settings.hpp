@@ -1,35 +1,9 @@
 // Run settings shared by the driver and the converters.
 #pragma once
 
-#include <cstdint>
-#include <cstring>
+#include "io/separators.hpp"
 
 namespace morvad {
-
-// The separator set: element separator, component separator, segment
-// terminator, release character (0 = none, as at level B).
-struct Seps {
-    unsigned char es, cs, st, rc;
-};
-
-// Whether two sets are the same, compared as one word.
-inline bool same_seps(const Seps& a, const Seps& b) {
-    std::uint32_t x, y;
-    static_assert(sizeof x == sizeof a);
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
-// Whether byte c is a line break that -au and -bu skip, inside a segment and
-// in the tag window: a CR or LF that is none of the separators (a service
-// string advice may make LF the terminator).
-inline bool skipped_break(const Seps& s, int c) {
-    return (c == '\n' || c == '\r') && c != s.es && c != s.cs && c != s.st && c != s.rc;
-}
-
-inline constexpr Seps LEVEL_A{'+', ':', '\'', '?'};
-inline constexpr Seps LEVEL_B{0x1D, 0x1F, 0x1C, 0};
 
 // The settings of a run, fixed once the command line is read and handed
 // down to the scanning loop, the lookup, the converters and the messages.

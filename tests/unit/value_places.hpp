@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/layout.hpp"
+#include "convert/definition_walk.hpp"
 
 namespace morvad::test {
 

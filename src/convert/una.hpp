@@ -4,9 +4,9 @@
 // segment terminator).
 #pragma once
 
-#include "io/settings.hpp"
+#include "io/separators.hpp"
 
-namespace morvad {
+namespace morvad::convert {
 
 // Read the advice whose tag UNA was just read. When its characters make a
 // usable set other than `seps`, they become `seps`, are consumed and the
@@ -14,4 +14,4 @@ namespace morvad {
 // scanned as any text between segments; an unusable advice gets a warning.
 bool service_advice(Seps& seps);
 
-}  // namespace morvad
+}  // namespace morvad::convert

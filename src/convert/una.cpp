@@ -1,4 +1,4 @@
-#include "driver/una.hpp"
+#include "convert/una.hpp"
 
 #include <cstdio>
 
@@ -6,7 +6,7 @@
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
 
-namespace morvad {
+namespace morvad::convert {
 
 namespace {
 
@@ -60,4 +60,4 @@ bool service_advice(Seps& seps) {
     return true;
 }
 
-}  // namespace morvad
+}  // namespace morvad::convert
