@@ -16,17 +16,28 @@ void GroupWalk::start(directory::Structure structure) {
     s = structure;
     levels[0] = Level{-1, -1, 0};
     depth = 0;
+    if (s.count == 0 || (s.entries == later_tags_of && s.count == later_tags_count)) return;
+    later_tags_of = s.entries;
+    later_tags_count = s.count;
+    later_tags.assign(static_cast<std::size_t>(s.count), 0);
+    // A later sibling has a higher index: from the last entry back.
+    for (int j = s.count - 1; j >= 0; --j) {
+        const directory::GroupEntry& e = s.entries[j];
+        later_tags[j] = tag_bit(e.tag) | (e.next != 0 ? later_tags[e.next] : 0);
+    }
 }
 
 namespace {
 
 // GroupWalk::take, inline in the writer of the context.
 MORVAD_INLINE int take_in(GroupWalk& w, int tag, int* level) {
+    const std::uint64_t bit = tag_bit(tag);
     for (int l = w.depth; l >= 0; --l) {
         GroupWalk::Level& lv = w.levels[l];
         // The children at or after the position: the first child of the
         // message is entry 0, of a group the entry right after it.
         int j = lv.position >= 0 ? lv.position : lv.group + 1;
+        if ((w.later_tags[j] & bit) == 0) continue;
         for (;;) {
             const directory::GroupEntry& e = w.s.entries[j];
             if (e.tag == tag && (j != lv.position || lv.count < directory::maximum_of(e))) {
@@ -47,7 +58,7 @@ MORVAD_INLINE int take_in(GroupWalk& w, int tag, int* level) {
 
 }  // namespace
 
-int GroupWalk::take(int tag, int* level) { return take_in(*this, tag, level); }
+int GroupWalk::take(int tag, int* level) { return s.count == 0 ? -1 : take_in(*this, tag, level); }
 
 namespace {
 
@@ -90,6 +101,12 @@ inline void put_number(char* p, unsigned long v) {
     if (i == 1) p[0] = static_cast<char>('0' + v);
 }
 
+// Four zero-filled digits of v < 10000 at p.
+inline void put_four(char* p, unsigned v) {
+    std::memcpy(p, DIGIT_PAIRS + 2 * (v / 100), 2);
+    std::memcpy(p + 2, DIGIT_PAIRS + 2 * (v % 100), 2);
+}
+
 // The N digits at p plus 1; all 9s stay.
 template <int N>
 inline void count_up(char* p) {
@@ -129,6 +146,31 @@ inline void put_state(char state, int entry, int from, int old) {
     put_number<4>(context.text + ENTRY_AT, static_cast<unsigned long>(entry));
     context.text[DEPTH_AT] = static_cast<char>('0' + context.walk.depth);
     put_slots(context.walk, from, old);
+}
+
+// The context of a segment placed at entry `entry` by level `level`, where
+// the slots showed `old` groups: only the slots that change are written. A
+// group's next occurrence is the occurrence its slot shows, plus 1.
+inline void put_placed(int entry, int level, int old) {
+    const GroupWalk& w = context.walk;
+    char* t = context.text;
+    t[STATE_AT] = 'P';
+    if (entry < 10000)
+        put_four(t + ENTRY_AT, static_cast<unsigned>(entry));
+    else
+        put_number<4>(t + ENTRY_AT, static_cast<unsigned long>(entry));
+    t[DEPTH_AT] = static_cast<char>('0' + w.depth);
+    char* slot = t + SLOTS_AT + level * CONTEXT_SLOT_WIDTH;
+    if (w.depth > level) {
+        if (w.levels[level].count == 1) {
+            put_number<3>(slot, w.s.entries[w.levels[level + 1].group].group());
+            std::memcpy(slot + 3, "0000001", 7);
+        } else {
+            count_up<7>(slot + 3);
+        }
+        slot += CONTEXT_SLOT_WIDTH;
+    }
+    if (old > w.depth) std::memset(slot, '0', static_cast<std::size_t>(CONTEXT_SLOT_WIDTH * (old - w.depth)));
 }
 
 // The bytes a segment's line takes at most: the tag, the fields, "@", CR, LF.
@@ -186,7 +228,7 @@ inline void message_segment(const char* definition) {
         std::memset(context.text + ENTRY_AT, '0', 4);
         return;
     }
-    put_state('P', entry + 1, level, old);
+    put_placed(entry + 1, level, old);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // begins with the context (see group_context.hpp).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "directory/groups.hpp"
 #include "io/settings.hpp"
 
@@ -20,6 +23,11 @@ struct GroupWalk {
     directory::Structure s{nullptr, 0};
     Level levels[9];
     int depth = 0;  // groups open: levels[1 .. depth]
+    // For each entry, the tag bits (tag_bit) of it and of the children of
+    // its parent after it: a level whose bits lack a tag is passed over.
+    std::vector<std::uint64_t> later_tags;
+    const directory::GroupEntry* later_tags_of = nullptr;  // the structure they were made for
+    int later_tags_count = 0;
 
     // Starts over in structure s: nothing taken.
     void start(directory::Structure structure);
@@ -29,6 +37,9 @@ struct GroupWalk {
     // child was taken; -1 for an unplaced segment, which changes nothing.
     int take(int tag, int* level);
 };
+
+// One of 64 bits for a tag index.
+inline std::uint64_t tag_bit(int tag) { return std::uint64_t{1} << ((static_cast<std::uint32_t>(tag) * 0x9E3779B1u) >> 26); }
 
 // Convert one segment (read_tag_cu) with its context in front: under -g.
 int read_tag_in_group(const char* definition, const Seps& seps, const Settings& settings);

@@ -24,7 +24,16 @@ void clear_message_type() { type_known = false; }
 Structure structure_in_force() {
     if (!type_known || DIRECNO < 1 || DIRECNO > RELEASE_CODES || std::strcmp(MSTYPEVER, "D") != 0)
         return Structure{nullptr, 0};
-    return find_structure(release_codes[DIRECNO - 1], message_type);
+    // Messages come in runs of one type and release: the last answer first.
+    static int last_release = 0;
+    static char last_type[6];
+    static Structure last{nullptr, 0};
+    if (DIRECNO != last_release || std::memcmp(last_type, message_type, 6) != 0) {
+        last = find_structure(release_codes[DIRECNO - 1], message_type);
+        last_release = DIRECNO;
+        std::memcpy(last_type, message_type, 6);
+    }
+    return last;
 }
 
 Structure find_structure(const char* release_code, const char* type) {

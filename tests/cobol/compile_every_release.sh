@@ -30,7 +30,7 @@ cat >"$work/every.cob" <<'COB'
 COB
 
 # The copybook of `morvad $@`: its lines in fixed reference format, and cobc
-# accepts it.
+# accepts it. The entries of the group context (-g) count as entries.
 compile() {
     "$morvad" "$@" >"$work/segments.cpy" || { echo "FAIL: $*: status $?"; fail=1; return; }
     local bad
@@ -39,6 +39,9 @@ compile() {
         $0 == "" { next }
         substr($0, 1, 6) != "      " { print FNR ": columns 1 to 6"; exit }
         substr($0, 7, 1) != "*" && substr($0, 7, 1) != " " { print FNR ": column 7"; exit }
+        /^           05 [A-Z][A-Z][A-Z]-CTX\.$/ || /^               10 [A-Z][A-Z][A-Z]-LEVEL OCCURS 8\.$/ { next }
+        /^               10 [A-Z][A-Z][A-Z]-[A-Z]+ PIC [9X](\([0-9]+\))?\.$/ { next }
+        /^                   15 [A-Z][A-Z][A-Z]-(SG|OCC) PIC 9\([37]\)\.$/ { next }
         substr($0, 7, 1) == " " && $0 !~ /^       01 [A-Z][A-Z][A-Z]-REC\.$/ && $0 !~ /^           05 [A-Z0-9-]+ PIC X\([0-9]+\)\.$/ {
             print FNR ": not an entry: " $0; exit }' "$work/segments.cpy")
     if [ -n "$bad" ]; then
@@ -63,5 +66,8 @@ for table in "$data"/*.txt; do
     compile -X -cobol "$release"
     n=$((n + 1))
 done
+# One release with the group context in front of every record.
+compile -g -cobol D.96A
+n=$((n + 1))
 [ "$fail" = 0 ] && echo "ok: $n copybooks"
 exit $fail

@@ -22,7 +22,7 @@ cobol_read() {
     shift 3
     local dir=$work/$release.$(basename "$reader" .cob)
     mkdir -p "$dir"
-    cut -c1-3 "$tags_of" | sort -u >"$dir/tags"
+    cut -c"$tag_at-$((tag_at + 2))" "$tags_of" | sort -u >"$dir/tags"
     "$morvad" "$@" -cobol "$release" $(cat "$dir/tags") >"$dir/segments.cpy" || return 1
     cp "$lines" "$dir/lines.txt"
     (cd "$dir" && cobc -x -o reader "$reader" >cobc.log 2>&1 && ./reader) || {
@@ -36,7 +36,7 @@ cobol_read() {
 layout_read() {
     local lines=$1 release=$2 shown=$3
     shift 3
-    "$morvad" "$@" -layout "$release" $(cut -c1-3 "$lines" | sort -u) >"$work/layout.csv" || return 1
+    "$morvad" "$@" -layout "$release" $(cut -c"$tag_at-$((tag_at + 2))" "$lines" | sort -u) >"$work/layout.csv" || return 1
     awk -v shown="$shown" '
         FNR == 1 && FILENAME != shown && NR != FNR { file = 2 }
         NR == FNR { if (FNR > 1) { split($0, f, ","); start[f[2], f[4] + 0, f[5] + 0] = f[8]; width[f[2], f[4] + 0, f[5] + 0] = f[7] } next }
@@ -72,11 +72,18 @@ check() {
 # The examples: each message under the release its header names (columns
 # of UNH element 2, components 2 and 3), the lines outside messages under
 # the default table.
+# The lines of $1, whose tag is in the columns $tag_at on, into the files
+# $work/$2part*.
+split_messages() {
+    awk -v dir="$work/$2" -v at="$tag_at" '
+        { line = substr($0, at) }
+        line ~ /^UNH/ { m++; part = sprintf("%spart%d.%s.%s", dir, m, substr(line, 24, 1), substr(line, 27, 3)) }
+        { print > (part == "" ? dir "part0.default" : part) }
+        line ~ /^UNT/ { part = dir "part9.default" }' "$1"
+}
+tag_at=1
 "$morvad" -q -au "$examples/orders.edi" "$work/orders.txt" || { echo "FAIL: -au"; exit 1; }
-awk -v dir="$work" '
-    /^UNH/ { m++; part = sprintf("%s/part%d.%s.%s", dir, m, substr($0, 24, 1), substr($0, 27, 3)) }
-    { print > (part == "" ? dir "/part0.default" : part) }
-    /^UNT/ { part = dir "/part9.default" }' "$work/orders.txt"
+split_messages "$work/orders.txt" ""
 "$morvad" -layout default UNH | grep -q '^default,UNH,3,2,2,A,3,24,26$' &&
     "$morvad" -layout default UNH | grep -q '^default,UNH,4,2,3,A,3,27,29$' || { echo "FAIL: UNH columns"; exit 1; }
 tags_of=$work/orders.txt
@@ -84,6 +91,19 @@ for part in "$work"/part*; do
     release=${part##*/part?.}
     check "$part" "$release" "$src/reader.cob"
 done
+
+# With the group context (-g): the context fields and the values after it,
+# for the lines of each message.
+tag_at=99
+"$morvad" -q -au -g "$examples/orders.edi" "$work/orders.g.txt" || { echo "FAIL: -au -g"; exit 1; }
+mkdir -p "$work/g"
+split_messages "$work/orders.g.txt" g/
+tags_of=$work/orders.g.txt
+for part in "$work"/g/part[1-8].*; do
+    release=${part##*/part?.}
+    check "$part" "$release" "$src/reader_group.cob" -g
+done
+tag_at=1
 
 # A tag of the user's own, from -T.
 printf 'ZZQ++A4+N7:A3+A10'"'"'\n' >"$work/own.txt"
