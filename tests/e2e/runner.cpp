@@ -121,6 +121,23 @@ std::string test_name(const e2e::Case& c) {
     return sanitize(fs::path(c.file).stem().string()) + "__" + sanitize(c.name);
 }
 
+// The test names of all cases, made once: names must be unique, and the
+// index settles clashes (a name seen before gets "_2", "_3", ...). Every
+// test process registers every case, so this stays linear.
+const std::vector<std::string>& unique_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        std::map<std::string, int> seen;
+        for (const e2e::Case& c : all_cases()) {
+            std::string name = test_name(c);
+            int same = seen[name]++;
+            out.push_back(same == 0 ? name : name + "_" + std::to_string(same + 1));
+        }
+        return out;
+    }();
+    return names;
+}
+
 // ---------------------------------------------------------------- files
 
 void write_file(const fs::path& p, const std::string& bytes) {
@@ -379,12 +396,7 @@ TEST_P(E2E, Run) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, E2E, ::testing::ValuesIn(all_cases()),
                          [](const ::testing::TestParamInfo<e2e::Case>& info) {
-                             // Names must be unique; the index settles clashes.
-                             std::string name = test_name(info.param);
-                             int same = 0;
-                             for (std::size_t i = 0; i < info.index; ++i)
-                                 if (test_name(all_cases()[i]) == name) ++same;
-                             return same == 0 ? name : name + "_" + std::to_string(same + 1);
+                             return unique_names()[info.index];
                          });
 
 // ---------------------------------------------------------------- the format itself
