@@ -11,8 +11,8 @@ expect() {
     shift 2
     rm -rf "$tmp/src"
     mkdir -p "$tmp/src"
-    for spec in "$@"; do
-        local file=${spec%%=*} include=${spec#*=}
+    for entry in "$@"; do
+        local file=${entry%%=*} include=${entry#*=}
         mkdir -p "$tmp/src/$(dirname "$file")"
         printf '#include "%s"\n' "$include" >>"$tmp/src/$file"
     done
