@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "directory/groups.hpp"
@@ -20,26 +21,44 @@ struct GroupWalk {
         int position;        // entry index of the child taken last; -1 for none
         unsigned long count;  // how often that child was taken in a row
     };
+    // What a tag finds where the walk stands, maxima aside: the child
+    // `entry` of the level `up` levels above the innermost one, and whether
+    // that child is the one taken there last (a repeat, or a group's next
+    // occurrence; its count then decides). The open levels follow from the
+    // innermost position (each level's position is the group of the level
+    // inside it), so the answer is the same every time the walk stands at
+    // that position: it is worked out once and kept in the memo.
+    struct Found {
+        std::uint32_t key = 0;    // the tag's letters (tag_key); 0 for a way not yet used
+        std::uint16_t entry = 0;  // the child's entry index
+        std::uint16_t group = 0;  // n of SGn for a group (the segment is its trigger); 0 for a segment
+        std::uint8_t up = NOWHERE;
+        bool again = false;
+        std::uint8_t most = 0;    // the child's maximum, as its index in group_maxima
+        char number[4] = {};      // the entry number the segment takes, as the context shows it
+    };
+    static constexpr std::uint8_t NOWHERE = 0xFF;  // `up` of a tag no level takes
+    static constexpr int WAYS = 4;                 // memo entries per position
+
     directory::Structure s{nullptr, 0};
     Level levels[9];
     int depth = 0;  // groups open: levels[1 .. depth]
-    // For each entry, the tag bits (tag_bit) of it and of the children of
-    // its parent after it: a level whose bits lack a tag is passed over.
-    std::vector<std::uint64_t> later_tags;
-    const directory::GroupEntry* later_tags_of = nullptr;  // the structure they were made for
-    int later_tags_count = 0;
+    // WAYS ways per entry of s: what the last tags asked there found.
+    Found* memo = nullptr;
+    const directory::GroupEntry* memo_of = nullptr;  // the structure memo belongs to
+    Found found;  // what a search outside the memo found
+    // The memos of every structure walked so far, kept while the walk lives.
+    std::unordered_map<const directory::GroupEntry*, std::vector<Found>> memos;
 
     // Starts over in structure s: nothing taken.
     void start(directory::Structure structure);
 
-    // Takes a segment of tag index `tag`: the entry index it takes (a group's
-    // trigger for a group's new occurrence) and *level, the level whose
-    // child was taken; -1 for an unplaced segment, which changes nothing.
-    int take(int tag, int* level);
+    // Takes a segment of tag `tag` (three letters, a fourth byte readable
+    // behind them): the entry index it takes (a group's trigger for a
+    // group's new occurrence) and *level, the level whose child was taken;
+    // -1 for an unplaced segment, which changes nothing.
+    int take(const char* tag, int* level);
 };
-
-// One of 64 bits for a tag index.
-inline std::uint64_t tag_bit(int tag) { return std::uint64_t{1} << ((static_cast<std::uint32_t>(tag) * 0x9E3779B1u) >> 26); }
 
 // Convert one segment (read_tag_cu) with its context in front: under -g.
 int read_tag_in_group(const char* definition, const Seps& seps, const Settings& settings);

@@ -28,14 +28,11 @@ namespace morvad {
 
 namespace {
 
-// The stream buffer of standard output, installed once per process.
-char stdout_buffer[io::BUFSIZE];
-bool stdout_buffered = false;
-// The stream buffer of a named output file, for the one invocation that has
-// the file open. (Without a buffer of its own, setvbuf may keep the size the
-// C library picks: glibc uses the file's block size, 4096 on most file
-// systems, and then writes every chunk in two system calls.)
-char file_buffer[io::BUFSIZE];
+// The output stream has no buffer of its own: the program writes it only in
+// whole buffers of its own (io/byteio.cpp, CFLUSH), each of which then goes
+// to the system in one write, without a copy through a stream buffer. The
+// mode of standard output is set once per process.
+bool stdout_mode_set = false;
 
 // The state of every module as before a run; the settings come from the
 // command line and are handed down, not reset here.
@@ -215,12 +212,13 @@ void summary(const Options& o) {
     inform("\n\n");
 }
 
-// The output's stream buffer, then the whole input through the command.
+// The output stream unbuffered, then the whole input through the command.
 void convert_all(const Options& o, OpenFiles& files) {
-    if (files.sink.file == stdout && !stdout_buffered) {
-        stdout_buffered = std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer) == 0;
+    if (files.sink.file == stdout && !stdout_mode_set) {
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        stdout_mode_set = true;
     } else if (files.sink.file != nullptr && files.sink.file == files.out) {
-        std::setvbuf(files.out, file_buffer, _IOFBF, sizeof file_buffer);
+        std::setvbuf(files.out, nullptr, _IONBF, 0);
     }
     io::reset(files.src, files.sink);
     if (o.command == Command::ab)

@@ -57,7 +57,7 @@ struct HandMade {
 // "SGn:occurrence/...".
 std::string take(GroupWalk& w, const char* tag) {
     int level;
-    int entry = w.take(directory::tag_index(tag[0], tag[1], tag[2]), &level);
+    int entry = w.take(tag, &level);
     if (entry < 0) return "-";
     std::string out = std::to_string(entry + 1);
     for (int k = 1; k <= w.depth; ++k) {
