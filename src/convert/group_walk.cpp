@@ -1,5 +1,6 @@
 #include "convert/group_walk.hpp"
 
+#include <bit>
 #include <cstring>
 
 #include "convert/group_context.hpp"
@@ -63,8 +64,8 @@ void GroupWalk::start(directory::Structure structure) {
     s = structure;
     levels[0] = Level{-1, -1, 0};
     depth = 0;
-    if (s.count == 0 || s.entries == memo_of) return;
-    memo_of = s.entries;
+    if (s.count == 0 || (s.entries == memo_of.entries && s.count == memo_of.count)) return;
+    memo_of = s;
     std::vector<Found>& m = memos[s.entries];
     const std::size_t n = WAYS * static_cast<std::size_t>(s.count);
     if (m.size() != n) m.assign(n, Found{});
@@ -95,7 +96,7 @@ Found search(const GroupWalk& w, int tag, bool maxima) {
                 f.group = e.group();
                 f.up = static_cast<std::uint8_t>(w.depth - l);
                 f.again = j == lv.position;
-                f.most = static_cast<std::uint8_t>(e.info & 63);
+                f.most = static_cast<std::uint8_t>(directory::maximum_index(e));
                 put_number<4>(f.number, static_cast<unsigned long>(j) + (f.group != 0 ? 2 : 1));
                 return f;
             }
@@ -106,11 +107,14 @@ Found search(const GroupWalk& w, int tag, bool maxima) {
     return Found{};
 }
 
-// The memo's key of a tag: its three letters.
+// The memo's key of a tag: its three letters' bytes, read as one word.
 MORVAD_INLINE std::uint32_t tag_key(const char* tag) {
     std::uint32_t k;
     std::memcpy(&k, tag, 4);
-    return k & 0xFFFFFFu;  // the letters' bytes, in the machine's order
+    if constexpr (std::endian::native == std::endian::little)
+        return k & 0xFFFFFFu;
+    else
+        return k >> 8;
 }
 
 MORVAD_INLINE int index_of(const char* tag) { return directory::tag_index(tag[0], tag[1], tag[2]); }

@@ -21,13 +21,13 @@ struct GroupWalk {
         int position;        // entry index of the child taken last; -1 for none
         unsigned long count;  // how often that child was taken in a row
     };
-    // What a tag finds where the walk stands, maxima aside: the child
-    // `entry` of the level `up` levels above the innermost one, and whether
-    // that child is the one taken there last (a repeat, or a group's next
-    // occurrence; its count then decides). The open levels follow from the
-    // innermost position (each level's position is the group of the level
-    // inside it), so the answer is the same every time the walk stands at
-    // that position: it is worked out once and kept in the memo.
+    // What a tag finds where the walk stands, counts aside: the first child
+    // by the rule, `entry` of the level `up` levels above the innermost one,
+    // and whether it is the child taken there last (a repeat, or a group's
+    // next occurrence), which its count must then allow. The open levels
+    // follow from the innermost position (each level's position is the
+    // group of the level inside it), so the answer is the same each time the
+    // walk stands at that position: it is worked out once and kept.
     struct Found {
         std::uint32_t key = 0;    // the tag's letters (tag_key); 0 for a way not yet used
         std::uint16_t entry = 0;  // the child's entry index
@@ -45,9 +45,12 @@ struct GroupWalk {
     int depth = 0;  // groups open: levels[1 .. depth]
     // WAYS ways per entry of s: what the last tags asked there found.
     Found* memo = nullptr;
-    const directory::GroupEntry* memo_of = nullptr;  // the structure memo belongs to
+    directory::Structure memo_of{nullptr, 0};  // the structure memo belongs to
     Found found;  // what a search outside the memo found
-    // The memos of every structure walked so far, kept while the walk lives.
+    // The memos of every structure walked so far, kept while the walk lives:
+    // a structure is known by where its entries lie, which must not change
+    // meanwhile (the generated ones never do). At most WAYS * 16 bytes an
+    // entry of the structures walked.
     std::unordered_map<const directory::GroupEntry*, std::vector<Found>> memos;
 
     // Starts over in structure s: nothing taken.
@@ -59,6 +62,8 @@ struct GroupWalk {
     // -1 for an unplaced segment, which changes nothing.
     int take(const char* tag, int* level);
 };
+
+static_assert(sizeof(GroupWalk::Found) == 16);
 
 // Convert one segment (read_tag_cu) with its context in front: under -g.
 int read_tag_in_group(const char* definition, const Seps& seps, const Settings& settings);

@@ -26,8 +26,9 @@ struct Structure {
 
 extern const std::uint32_t group_maxima[];  // the distinct maximum repetitions
 
-// The maximum repetitions of an entry.
-inline std::uint32_t maximum_of(const GroupEntry& e) { return group_maxima[e.info & 63]; }
+// The maximum repetitions of an entry, and where group_maxima holds it.
+inline unsigned maximum_index(const GroupEntry& e) { return e.info & 63u; }
+inline std::uint32_t maximum_of(const GroupEntry& e) { return group_maxima[maximum_index(e)]; }
 
 // The structure of a message type ("ORDERS", six bytes, need not end in NUL)
 // in a release code ("96A"); count 0 when the release has no such message.

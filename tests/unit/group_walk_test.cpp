@@ -2,6 +2,9 @@
 // uncompressed line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,6 +136,122 @@ TEST(GroupWalk, FirstMatchTakesTheInnermostLevel) {
 0 UNT 1)");
     EXPECT_EQ(walk(h, {"UNH", "CTA", "CTA", "CTA", "UNT"}),
               (std::vector<std::string>{"1", "3 SG1:1", "5 SG1:1/SG2:1", "-", "6"}));
+}
+
+// The walk as the rule states it, with nothing kept between segments: the
+// open groups as a stack of (group, position, count); for each level from
+// the innermost out, the children from the position on that take the tag,
+// smallest first: a later one is taken, the one taken last again while
+// below its maximum.
+struct RuleWalk {
+    struct Open {
+        int group, position;
+        unsigned long count;
+    };
+    directory::Structure s;
+    std::vector<Open> open{{-1, -1, 0}};
+
+    explicit RuleWalk(directory::Structure st) : s(st) {}
+
+    // The children of a group (-1: of the message), in order.
+    std::vector<int> children(int group) const {
+        std::vector<int> out;
+        for (int j = group + 1;; j = s.entries[j].next) {
+            out.push_back(j);
+            if (s.entries[j].next == 0) break;
+        }
+        return out;
+    }
+
+    int take(int tag) {
+        for (std::size_t l = open.size(); l-- > 0;) {
+            const Open o = open[l];
+            for (int j : children(o.group)) {
+                if (j < o.position || s.entries[j].tag != tag) continue;
+                if (j == o.position && o.count >= directory::maximum_of(s.entries[j])) continue;
+                open.resize(l + 1);
+                open[l].count = j == o.position ? o.count + 1 : 1;
+                open[l].position = j;
+                if (s.entries[j].group() == 0) return j;
+                open.push_back({j, j + 1, 1});
+                return j + 1;
+            }
+        }
+        return -1;
+    }
+    // The path as take() in this file writes it.
+    std::string path(int entry) const {
+        if (entry < 0) return "-";
+        std::string out = std::to_string(entry + 1);
+        for (std::size_t k = 1; k < open.size(); ++k) {
+            out += k == 1 ? " SG" : "/SG";
+            out += std::to_string(s.entries[open[k].group].group());
+            out += ":";
+            out += std::to_string(open[k - 1].count);
+        }
+        return out;
+    }
+};
+
+std::string letters(int tag) {
+    return {static_cast<char>('A' + tag % 32), static_cast<char>('A' + tag / 32 % 32), static_cast<char>('A' + tag / 1024)};
+}
+
+// Every structure of every release, walked by the rule and by GroupWalk on
+// the same made-up messages: tags the rule can place most of the time (its
+// children from the positions on, so repeats, maxima, next occurrences and
+// groups left all come up), now and then any tag of the structure or one it
+// lacks. One GroupWalk walks all messages of a structure, and goes back to
+// structures walked before, so what it keeps between messages and
+// structures is tried too.
+TEST(GroupWalk, EveryStructureWalksAsTheRuleSays) {
+    std::vector<directory::Structure> all;
+    std::set<const GroupEntry*> seen;
+    for (int r = 0; r < directory::GROUP_RELEASES; ++r) {
+        const directory::GroupRelease& g = directory::group_releases[r];
+        for (int m = g.first; m < g.first + g.count; ++m) {
+            const std::uint32_t k = directory::message_structures[m].structure;
+            const directory::Structure s{directory::group_entries + directory::structure_starts[k],
+                                         static_cast<int>(directory::structure_starts[k + 1] - directory::structure_starts[k])};
+            if (seen.insert(s.entries).second) all.push_back(s);
+        }
+    }
+    ASSERT_GT(all.size(), 800u);
+    std::mt19937 random(31);
+    GroupWalk w;
+    long placed = 0, taken = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        for (int message = 0; message < 6; ++message) {
+            // Every third message goes back to a structure walked before.
+            const directory::Structure s = message % 3 == 2 ? all[random() % (i + 1)] : all[i];
+            RuleWalk rule(s);
+            w.start(s);
+            for (int n = 0; n < 80; ++n) {
+                std::vector<int> near;
+                for (std::size_t l = rule.open.size(); l-- > 0;) {
+                    const RuleWalk::Open& o = rule.open[l];
+                    for (int j : rule.children(o.group))
+                        if (j > o.position || (j == o.position && o.count < directory::maximum_of(s.entries[j])))
+                            near.push_back(s.entries[j].tag);
+                }
+                int tag;
+                const unsigned pick = random() % 16;
+                if (pick == 0)
+                    tag = directory::tag_index('Q', 'Q', 'Q');
+                else if (pick < 3 || near.empty())
+                    tag = s.entries[random() % static_cast<unsigned>(s.count)].tag;
+                else  // mostly the first few, as real messages go
+                    tag = near[std::min<std::size_t>(near.size() - 1, random() % 3 + (random() % 4 == 0 ? random() % near.size() : 0))];
+                const std::string t = letters(tag);
+                const std::string want = rule.path(rule.take(tag));
+                ASSERT_EQ(take(w, t.c_str()), want) << "structure " << i << " message " << message << " segment " << n << " " << t;
+                placed += want != "-";
+                ++taken;
+                if (t == "UNT" && want != "-") break;
+            }
+        }
+    }
+    EXPECT_GT(placed, taken / 2);  // the made-up messages are mostly placeable
 }
 
 // The -au -g lines of an input, each cut to what a reader of the context
