@@ -173,6 +173,10 @@ add -ab a
 add -ba b
 add -au a
 add -au-g a
+# The same two to /dev/null: what converting costs without writing the
+# output (-g writes 98 more bytes a line, about 80% more output).
+add -au@null a
+add -au-g@null a
 add -bu b
 add -ua u
 add -ub bu
@@ -204,6 +208,8 @@ run_key() { # run_key SET KEY
     -au@l) run_once "$set" "$key" "$in" - "$MORVAD" -au {IN} {OUT} ;;
     -X-au@l) run_once "$set" "$key" "$in" - "$MORVAD" -X -au {IN} {OUT} ;;
     -au-g) run_once "$set" "$key" "$in" - "$MORVAD" -au -g {IN} {OUT} ;;
+    -au@null) run_once "$set" "$key" "$in" - "$MORVAD" -au {IN} /dev/null ;;
+    -au-g@null) run_once "$set" "$key" "$in" - "$MORVAD" -au -g {IN} /dev/null ;;
     -*) run_once "$set" "$key" "$in" - "$MORVAD" "$key" {IN} {OUT} ;;
     ts-edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_ts_edifact.js" {IN} ;;
     edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_edifact.js" {IN} ;;
@@ -335,6 +341,9 @@ fi
 row "-au time / (copy16k(a) + copy16k(u))" "$(ratio "${T[-au]}" "$(calc "${T[copy16k]} + ${T[copy16k-u]}" 6)")" \
     "$(ratio "${TMIN[-au]}" "$(calc "${TMIN[copy16k]} + ${TMIN[copy16k-u]}" 6)")"
 row "-au -g time / -au time" "$(ratio "${T[-au-g]}" "${T[-au]}")" "$(ratio "${TMIN[-au-g]}" "${TMIN[-au]}")"
+row "  the same, output to /dev/null" "$(ratio "${T[-au-g@null]}" "${T[-au@null]}")" \
+    "$(ratio "${TMIN[-au-g@null]}" "${TMIN[-au@null]}")"
+row "  -au -g output bytes / -au output bytes" "$(ratio "$(bytes "$OUT/big.-au-g.out")" "$(bytes "$OUT/big.-au.out")")" ""
 row "-X -au MB/s (l) / -au MB/s (a)" "$(ratio "$(mbps -X-au@l)" "$(mbps -au)")" \
     "$(ratio "$(mbps -X-au@l "${TMIN[-X-au@l]}")" "$(mbps -au "${TMIN[-au]}")")"
 row "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")" "$(ratio "${TMIN[-ua]}" "${TMIN[copy16k-u]}")"
