@@ -371,15 +371,11 @@ int read_tag_in_group(const char* definition, const Seps& seps, const Settings& 
         GroupWalk& w = context.walk;
         if (w.s.count != 0) {  // else "N", as set for the header
             const Found* f = remembered(w, definition);
-            if (f == nullptr || (f->up != GroupWalk::NOWHERE && !takes(w, *f)))
-                return walked_slowly(definition, seps, settings);
+            const bool unplaced = f != nullptr && f->up == GroupWalk::NOWHERE;
+            if (f == nullptr || (!unplaced && !takes(w, *f))) return walked_slowly(definition, seps, settings);
             const int old = w.depth;
-            if (f->up == GroupWalk::NOWHERE) {
-                f = nullptr;
-            } else {
-                take_found(w, *f);
-            }
-            put_taken(f, old);
+            if (!unplaced) take_found(w, *f);
+            put_taken(unplaced ? nullptr : f, old);
         }
     }
     return put_line(definition, seps, settings);
