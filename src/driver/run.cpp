@@ -28,11 +28,27 @@ namespace morvad {
 
 namespace {
 
-// The output stream has no buffer of its own: the program writes it only in
-// whole buffers of its own (io/byteio.cpp, CFLUSH), each of which then goes
-// to the system in one write, without a copy through a stream buffer. The
-// mode of standard output is set once per process.
+// The output stream's buffer. Every write the program makes to the output is
+// a whole buffer of its own (io/byteio.cpp, CFLUSH), so the stream needs
+// none: each buffer goes to the system in one write, without another copy.
+// The Windows C library writes what an unbuffered stream is given beyond its
+// last whole 4 KB a byte per call, so there the stream keeps a buffer of
+// 16 KB, the size of the program's. Standard output is set once per process.
+#ifdef _WIN32
+char stdout_buffer[io::BUFSIZE];
+char file_buffer[io::BUFSIZE];
+#else
+char* const stdout_buffer = nullptr;
+char* const file_buffer = nullptr;
+#endif
 bool stdout_mode_set = false;
+
+void set_output_buffer(std::FILE* f, char* buffer) {
+    if (buffer != nullptr)
+        std::setvbuf(f, buffer, _IOFBF, io::BUFSIZE);
+    else
+        std::setvbuf(f, nullptr, _IONBF, 0);
+}
 
 // The state of every module as before a run; the settings come from the
 // command line and are handed down, not reset here.
@@ -212,13 +228,13 @@ void summary(const Options& o) {
     inform("\n\n");
 }
 
-// The output stream unbuffered, then the whole input through the command.
+// The output stream's buffer, then the whole input through the command.
 void convert_all(const Options& o, OpenFiles& files) {
     if (files.sink.file == stdout && !stdout_mode_set) {
-        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        set_output_buffer(stdout, stdout_buffer);
         stdout_mode_set = true;
     } else if (files.sink.file != nullptr && files.sink.file == files.out) {
-        std::setvbuf(files.out, nullptr, _IONBF, 0);
+        set_output_buffer(files.out, file_buffer);
     }
     io::reset(files.src, files.sink);
     if (o.command == Command::ab)
