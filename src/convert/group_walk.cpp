@@ -89,8 +89,8 @@ Found search(const GroupWalk& w, int tag, bool maxima) {
         int j = lv.position >= 0 ? lv.position : lv.group + 1;
         for (;;) {
             const directory::GroupEntry& e = w.s.entries[j];
-            const std::uint32_t most = directory::maximum_of(e);
-            if (e.tag == tag && (j != lv.position || (maxima ? lv.count < most : most > 1))) {
+            if (e.tag == tag && (j != lv.position || (maxima ? lv.count < directory::maximum_of(e)
+                                                              : directory::maximum_of(e) > 1))) {
                 Found f;
                 f.entry = static_cast<std::uint16_t>(j);
                 f.group = e.group();
@@ -205,10 +205,10 @@ struct Context {
     char text[CONTEXT_WIDTH + SLOTS_WIDTH];
 } context;
 
-// Slots `from` to the walk's depth for its path, then zeros.
-inline void put_slots(const GroupWalk& w, int from) {
-    char* p = context.text + SLOTS_AT + from * CONTEXT_SLOT_WIDTH;
-    for (int k = from; k < w.depth; ++k, p += CONTEXT_SLOT_WIDTH) {
+// The slots of the walk's path, then zeros.
+inline void put_slots(const GroupWalk& w) {
+    char* p = context.text + SLOTS_AT;
+    for (int k = 0; k < w.depth; ++k, p += CONTEXT_SLOT_WIDTH) {
         put_number<3>(p, w.s.entries[w.levels[k + 1].group].group());
         put_number<7>(p + 3, w.levels[k].count);
     }
@@ -221,12 +221,12 @@ void outside() {
     context.text[STATE_AT] = ' ';
 }
 
-// State, entry and depth, and the slots from `from` on.
-inline void put_state(char state, int entry, int from) {
+// State, entry, depth and all slots.
+inline void put_state(char state, int entry) {
     context.text[STATE_AT] = state;
     put_number<4>(context.text + ENTRY_AT, static_cast<unsigned long>(entry));
     context.text[DEPTH_AT] = static_cast<char>('0' + context.walk.depth);
-    put_slots(context.walk, from);
+    put_slots(context.walk);
 }
 
 // The context of a segment that took f at level `level`, where the slots
@@ -293,9 +293,9 @@ void end_message_header() {
     int level;
     int entry = context.walk.take("UNH", &level);
     if (entry >= 0)
-        put_state('P', entry + 1, 0);
+        put_state('P', entry + 1);
     else
-        put_state('U', 0, 0);
+        put_state('U', 0);
     if (context.header_at >= 0) std::memcpy(io::CBUF + context.header_at, context.text, CONTEXT_WIDTH);
 }
 
@@ -331,22 +331,27 @@ MORVAD_NOINLINE int message_trailer(const char* definition, const Seps& seps, co
     return c;
 }
 
+// The converted segment after its context; a message trailer ends the
+// message.
+MORVAD_INLINE int convert_after_context(const char* definition, const Seps& seps, const Settings& settings) {
+    if (context.in_message && is_trailer(definition)) return message_trailer(definition, seps, settings);
+    return read_tag_cu(definition, seps, settings);
+}
+
 // The line of a segment whose context is set: the context, then the
 // converted segment. Each way ends in a tail call, so that the common path
 // of read_tag_in_group saves no registers; what is slower is a function of
 // its own.
 MORVAD_NOINLINE int put_line_slowly(const char* definition, const Seps& seps, const Settings& settings) {
     io::cput_block(context.text, CONTEXT_WIDTH);
-    if (context.in_message && is_trailer(definition)) return message_trailer(definition, seps, settings);
-    return read_tag_cu(definition, seps, settings);
+    return convert_after_context(definition, seps, settings);
 }
 
 MORVAD_INLINE int put_line(const char* definition, const Seps& seps, const Settings& settings) {
     if (io::CLEN > io::BUFSIZE - 1 - CONTEXT_WIDTH) return put_line_slowly(definition, seps, settings);
     std::memcpy(io::CBUF + io::CLEN, context.text, CONTEXT_WIDTH);
     io::CLEN += CONTEXT_WIDTH;
-    if (context.in_message && is_trailer(definition)) return message_trailer(definition, seps, settings);
-    return read_tag_cu(definition, seps, settings);
+    return convert_after_context(definition, seps, settings);
 }
 
 // A segment of a message (counted) whose answer the memo lacks, or which
