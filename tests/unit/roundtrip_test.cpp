@@ -232,6 +232,39 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
             if (in[counted] == '\n') ++line;
         return line;
     };
+    // Where a segment may begin: letters right after the input's start or a
+    // segment's end (blanks and line breaks before them) make a tag; anywhere
+    // else only three letters before a separator do.
+    bool start = true;
+    int lead = 0;  // letters read since the segment start
+    auto at_start = [&](int c) {
+        if (!start) return;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0 || c == 0x1A) {
+            if (lead > 0) start = false;
+        } else if (letter(c)) {
+            ++lead;
+        } else {
+            start = false;
+        }
+    };
+    auto begin_segment = [&]() {
+        start = true;
+        lead = 0;
+        w[0] = w[1] = w[2] = 0;
+    };
+    auto separator_next = [&]() {
+        std::size_t j = i;
+        while (j < in.size() && line_break(static_cast<unsigned char>(in[j]))) ++j;
+        if (j == in.size()) return false;
+        int c = static_cast<unsigned char>(in[j]);
+        return c == s.es || c == s.cs || c == s.st;
+    };
+    // Up to and with the segment's terminator; a release character makes the
+    // byte after it data.
+    auto skip_to_terminator = [&]() {
+        for (int c = get(); c != END && c != s.st; c = get())
+            if (s.rc != 0 && c == s.rc && get_data() == END) return;
+    };
     while (i < in.size()) {
         w[2] = get();
         at[2] = i - 1;
@@ -239,13 +272,30 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
         if (w[2] == ';')
             while (i < in.size())
                 if ((w[2] = get()) == '\n') break;
-        if (letter(w[0]) && letter(w[1]) && letter(w[2])) {
+        at_start(w[2]);
+        bool tag_here = letter(w[0]) && letter(w[1]) && letter(w[2]) &&
+                        ((start && lead == 3) || (!start && separator_next()));
+        if (tag_here) {
             std::string tag = upper(std::string{static_cast<char>(w[0]), static_cast<char>(w[1]),
                                                 static_cast<char>(w[2])});
             bool header = false;
             const Def* def = rel.lookup(tag, &header);
             if (def == nullptr) {
                 ++out.unknown;
+                if (w[0] == 'U' && w[1] == 'N' && w[2] == 'A') {
+                    for (int k = 0; k < 6; ++k) {
+                        int c = get();
+                        if (c == END || c == s.st || c == '\n') break;
+                    }
+                    begin_segment();
+                } else if (separator_next()) {
+                    skip_to_terminator();
+                    begin_segment();
+                } else {
+                    start = false;
+                    w[0] = w[1] = w[2] = 0;
+                }
+                continue;
             } else {
                 Segment seg{def, {}, "", at[0], 0, line_of(at[2])};
                 seg.after_tag = at[2] + 1;
@@ -320,8 +370,13 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                         seg.beyond.emplace_back(in_element + 1, 1);
                 }
                 if (header) rel.header(v3, v4);
-                int next = get();
-                w[0] = w[1] = 0;
+                // The rest of a segment with more data stays with it; bytes
+                // right after the tag are text.
+                if (cur == s.es) skip_to_terminator();
+                int next = seg.glued ? cur : get();
+                begin_segment();
+                if (seg.glued) start = false;
+                at_start(next);
                 at[2] = i - 1;
                 w[2] = next;
                 out.segments.push_back(std::move(seg));
