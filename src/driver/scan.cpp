@@ -1,5 +1,7 @@
 #include "driver/scan.hpp"
 
+#include <cstdint>
+
 #include "convert/inline.hpp"
 #include "convert/segment.hpp"
 #include "convert/segment_end.hpp"
@@ -29,8 +31,6 @@ struct Scan {
     Seps seps;
     bool una;         // -au: a service string advice may change the separators
     bool line_feeds;  // until the first segment, a UNA or a terminator
-    int lead = 0;
-    long pos = 0;     // bytes read by the loop, for the stretches of text
     long lead_pos = 0;  // where the letters after the segment start began
     int lead_line = 0;
     long prev_pos = 0;  // the window byte read before the current one
@@ -41,7 +41,8 @@ struct Scan {
 // A blank, a tab, a line break, NUL or 0x1A: nothing that begins a segment or
 // is said as text at a segment start.
 inline bool space_at_start(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0 || c == 0x1A;
+    constexpr std::uint64_t SPACES = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull | 1ull << 0x1A;
+    return c <= ' ' && (SPACES >> c & 1) != 0;
 }
 
 // Whether the byte after the window (line breaks skipped) is a separator or
@@ -95,17 +96,16 @@ MORVAD_NOINLINE bool unknown_tag(Scan& z, const char* window) {
     return true;
 }
 
-// A window taken as a tag (at a segment start, or before a separator): the
-// text before it is said, its segment converted or read over. Returns the
-// byte after the segment (z.lead says whether a segment start follows or
-// text), or, for an unknown tag with no separator after it, NOT_TAKEN: the
-// tag begins text.
+// A window taken as a tag (at a segment start, or before a separator): its
+// segment converted or read over. Returns the byte after the segment, with
+// `lead` 0 for a segment start there or TEXT for text; or, for an unknown tag
+// with no separator after it, NOT_TAKEN: the tag begins text.
 constexpr int NOT_TAKEN = -2;
-inline int take_tag(Scan& z, const char* window, const Settings& settings) {
+inline int take_tag(Scan& z, const char* window, const Settings& settings, int& lead) {
     const char* definition = directory::lookup_tag(window, settings.interactive);
     if (definition == nullptr) {
         if (!unknown_tag(z, window)) return NOT_TAKEN;
-        z.lead = 0;
+        lead = 0;
         return io::FGETC();
     }
     if (z.line_feeds) [[unlikely]] {
@@ -116,23 +116,30 @@ inline int take_tag(Scan& z, const char* window, const Settings& settings) {
     int c = convert::read_tag(definition, z.seps, settings);
     directory::end_message_header();
     z.ends.converted(definition, line);
-    if (convert::segment_end == convert::SegmentEnd::terminator) [[likely]] {
-        z.lead = 0;
-    } else if (convert::segment_end == convert::SegmentEnd::text) {
-        z.lead = TEXT;
-    } else {
-        if (z.seps.st != '\n') z.ends.cut(definition, line);
-        z.lead = 0;
+    lead = 0;
+    if (convert::segment_end != convert::SegmentEnd::terminator) [[unlikely]] {
+        if (convert::segment_end == convert::SegmentEnd::text)
+            lead = TEXT;
+        else if (z.seps.st != '\n')
+            z.ends.cut(definition, line);
     }
     return c;
+}
+
+// take_tag for a window formed byte by byte: kept out of the loop, whose
+// common path (three letters after a segment's end) inlines its own.
+MORVAD_NOINLINE int take_tag_slowly(Scan& z, const char* window, const Settings& settings, int& lead) {
+    return take_tag(z, window, settings, lead);
 }
 
 // The scanning loop of -au and -bu. A window of three letters is a tag at a
 // segment start (the input's first bytes, those after a segment's end, with
 // blanks and line breaks before them) or when a separator follows it; every
-// other byte the loop reads is text outside any segment. The two older bytes
-// of the window live in locals and the window is built afresh for each byte:
-// shifting it in place made every byte wait for the store of the one before.
+// other byte the loop reads is text outside any segment. The window, the
+// count of letters since the segment start and the byte count live in locals
+// (the calls would otherwise make them memory); the window is built afresh
+// for each byte: shifting it in place made every byte wait for the store of
+// the one before.
 void scan_compressed(const Seps& run_seps, const Settings& settings) {
     Scan z;
     z.seps = run_seps;
@@ -140,6 +147,8 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
     z.line_feeds = true;
     skip_byte_order_mark();
     char w0 = 0, w1 = 0;
+    int lead = 0;            // window bytes since the segment start (see TEXT)
+    long pos = 0;            // bytes read by the loop, for the stretches of text
     int handed = NOT_TAKEN;  // a byte handed back by a converter, not yet looked at
     for (;;) {
         char c;
@@ -149,80 +158,74 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
             if (io::FEOF()) break;
             c = static_cast<char>(handed);
             handed = NOT_TAKEN;
-            ++z.pos;
-        } else if (z.lead == 0 && io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) &&
+            ++pos;
+        } else if (lead == 0 && io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) &&
                    tag_letter(b[2])) {
             // At a segment start, three letters in the buffer are taken at once.
             io::INBUF += 3;
-            w0 = b[0];
-            w1 = b[1];
-            c = b[2];
-            z.lead = 3;
-            z.pos += 3;
-            char window[4] = {w0, w1, c, 0};
-            handed = take_tag(z, window, settings);
-            if (handed == NOT_TAKEN) {
-                z.text.begin(z.pos - 2, z.pos, io::LINENO, true);
-                z.lead = TEXT;
+            pos += 3;
+            char window[4] = {b[0], b[1], b[2], 0};
+            handed = take_tag(z, window, settings, lead);
+            if (handed == NOT_TAKEN) [[unlikely]] {
+                z.text.begin(pos - 2, pos, io::LINENO, true);
+                lead = TEXT;
             }
             w0 = w1 = 0;
             continue;
         } else {
             c = static_cast<char>(io::FGETC());
             if (io::FEOF()) break;
-            ++z.pos;
+            ++pos;
             if (skipped_break(z.seps, static_cast<unsigned char>(c))) continue;
             if (static_cast<unsigned char>(c) == z.seps.st) z.line_feeds = false;
             if (c == ';') {
                 // A comment runs to the end of its line and never reaches the lookup.
                 while (!io::FEOF()) {
                     c = static_cast<char>(io::FGETC());
-                    ++z.pos;
+                    ++pos;
                     if (c == '\n') break;
                 }
                 c = '\n';  // the line's end, or the input's
             }
         }
         unsigned char u = static_cast<unsigned char>(c);
-        if (z.lead == 0) {
+        if (lead == 0) {
             if (space_at_start(u)) {
                 w0 = w1;
                 w1 = c;
                 continue;
             }
-            z.lead_pos = z.pos;
+            z.lead_pos = pos;
             z.lead_line = io::LINENO;
         }
         char window[4] = {w0, w1, c, 0};
-        if (z.lead < TEXT) {
+        if (lead < TEXT) {
             if (tag_letter(c)) {
-                ++z.lead;
+                ++lead;
             } else {
                 // The letters after the segment start make no tag: text from there.
-                if (z.lead > 0) z.text.begin(z.lead_pos, z.prev_pos, z.lead_line, false);
-                z.lead = TEXT;
+                if (lead > 0) z.text.begin(z.lead_pos, z.prev_pos, z.lead_line, false);
+                lead = TEXT;
             }
         }
-        bool tag = false;
-        if (z.lead == TEXT) {
-            z.text.feed(u, z.pos, io::LINENO);
+        bool tag = lead == 3;  // three letters since the start: tag_window holds
+        if (lead == TEXT) {
+            z.text.feed(u, pos, io::LINENO);
             if (directory::tag_window(window) && separator_follows(z.seps)) {
                 z.text.cut_before_tag();
                 tag = true;
             }
-        } else if (z.lead == 3) {
-            tag = true;  // tag_window holds: three letters since the start
         }
         if (tag) {
-            handed = take_tag(z, window, settings);
+            handed = take_tag_slowly(z, window, settings, lead);
             if (handed == NOT_TAKEN) {
-                z.text.begin(z.lead_pos, z.pos, z.lead_line, true);
-                z.lead = TEXT;
+                z.text.begin(z.lead_pos, pos, z.lead_line, true);
+                lead = TEXT;
             }
             w0 = w1 = 0;
             continue;
         }
-        z.prev_pos = z.pos;
+        z.prev_pos = pos;
         w0 = w1;
         w1 = c;
     }
