@@ -787,6 +787,75 @@ TEST(RoundTrip, CorpusFilesWithServiceStringAdvice) {
 // definition has a warning naming the segment's tag and line (and no other
 // line has one), and every segment with data beyond its definition has a
 // warning naming where that data begins.
+// The tags of an interchange's segments, cut apart on their own: at the
+// terminator the advice declares (after a byte order mark; the apostrophe without one, the line feed
+// in a file that has no apostrophe), a released terminator being data; each
+// tag is the three bytes before the segment's first separator.
+std::vector<std::string> segment_tags(const std::string& in) {
+    char st = in.find('\'') == std::string::npos ? '\n' : '\'';
+    char rc = '?', es = '+', cs = ':';
+    std::size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte order mark
+    std::vector<std::string> tags;
+    std::string seg;
+    for (; i <= in.size(); ++i) {
+        if (i == in.size() || in[i] == st) {
+            // The three bytes before its first separator (line breaks
+            // left out), or its first three: text in front is no part of it.
+            std::string bytes;
+            for (char c : seg)
+                if (c != '\r' && c != '\n') bytes += c;
+            std::size_t sep = bytes.find_first_of(std::string{es, cs});
+            std::size_t b = bytes.find_first_not_of(" \t");
+            if (b != std::string::npos) {
+                std::string tag = sep != std::string::npos && sep >= 3 ? bytes.substr(sep - 3, 3) : bytes.substr(b, 3);
+                for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                tags.push_back(tag);
+            }
+            seg.clear();
+            continue;
+        }
+        // A service string advice where a segment begins sets the separators.
+        if (seg.find_first_not_of(" \t\r\n") == std::string::npos && in.compare(i, 3, "UNA") == 0 &&
+            in.size() >= i + 9) {
+            cs = in[i + 3];
+            es = in[i + 4];
+            rc = in[i + 6] == ' ' ? 0 : in[i + 6];
+            st = in[i + 8];
+            i += 8;
+            seg.clear();
+            continue;
+        }
+        seg += in[i];
+        if (rc != 0 && in[i] == rc && i + 1 < in.size()) seg += in[++i];
+    }
+    return tags;
+}
+
+// Every -au line stands for a segment of the input, in input order: its tag
+// is that of a later segment than the line before it, never one taken from
+// the data of another segment.
+TEST(RoundTrip, CorpusLinesStandForSegments) {
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
+    for (const fs::path& p : paths) {
+        std::string text = read_bytes(p);
+        std::string name = p.filename().string();
+        std::vector<std::string> tags = segment_tags(text);
+        for (const char* g : {"", "-g"}) {
+            std::vector<std::string> args{"-au"};
+            if (*g != 0) args.push_back(g);
+            std::istringstream out(run_std(args, text).out);
+            std::size_t next = 0;
+            for (std::string l; std::getline(out, l);) {
+                std::string tag = l.substr(*g != 0 ? 98 : 0, 3);
+                while (next < tags.size() && tags[next] != tag) ++next;
+                ASSERT_LT(next, tags.size()) << name << " " << g << ": line '" << tag << "' stands for no segment";
+                ++next;
+            }
+        }
+    }
+}
+
 TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
     const std::vector<fs::path> paths = corpus_files();
     if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
