@@ -112,14 +112,18 @@ TEST(CobolCopybook, LeadingEntriesInEveryRecord) {
               "           05 UNS-CTX.\n"
               "               10 UNS-MSG PIC 9(6).\n"
               "           05 UNS-TAG PIC X(3).\n"
+              "      * 0081 a1 M SECTION IDENTIFICATION\n"
               "           05 UNS-E01-C01 PIC X(1).\n"
               "\n"
               "       01 CNT-REC.\n"
               "           05 CNT-CTX.\n"
               "               10 CNT-MSG PIC 9(6).\n"
               "           05 CNT-TAG PIC X(3).\n"
+              "      * C270/6069 an..3 M/M Control qualifier\n"
               "           05 CNT-E01-C01 PIC X(3).\n"
+              "      * C270/6066 n..18 M/M Control value\n"
               "           05 CNT-E01-C02 PIC X(18).\n"
+              "      * C270/6411 an..3 M/C Measure unit qualifier\n"
               "           05 CNT-E01-C03 PIC X(3).\n");
     EXPECT_NE(out.find("written by morvad 0.0 (-cobol)."), std::string::npos);
 }

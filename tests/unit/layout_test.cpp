@@ -34,11 +34,11 @@ std::vector<Row> layout_of(const std::string& release, const std::string& tag) {
     Result r = invoke({"-layout", release, tag}, "");
     EXPECT_EQ(r.status, 0) << tag << r.err;
     std::vector<std::string> lines = split(r.out, '\n');
-    EXPECT_EQ(lines.at(0), "release,tag,field,element,component,type,width,start,end");
+    EXPECT_EQ(lines.at(0), "release,tag,field,element,component,type,width,start,end,id,format,status,name");
     std::vector<Row> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::vector<std::string> c = split(lines[i], ',');
-        EXPECT_EQ(c.size(), 9u) << lines[i];
+        std::vector<std::string> c = split(lines[i], ',');  // the columns before the facts
+        EXPECT_GE(c.size(), 13u) << lines[i];
         EXPECT_EQ(c[0], release);
         EXPECT_EQ(c[1], tag);
         EXPECT_EQ(std::stoi(c[2]), static_cast<int>(i));
