@@ -101,7 +101,7 @@ std::string check_line(const std::vector<std::string>& c, const std::string& tag
                               ", component " + std::to_string(f.component) + ")";
     if (c[0] != tag || c[1] != std::to_string(fieldno) || c[2] != std::to_string(f.element) ||
         c[3] != std::to_string(f.component))
-        return "is not " + place + ", the table's field there";
+        return "names another field than the table's next, " + place;
     bool unknown = c[4] == "?" && c[5] == "?" && c[6] == "?" && c[7] == "?";
     if (unknown) {
         *fact = 0;
@@ -231,7 +231,7 @@ Output source() {
     for (const auto& [name, list] : c.tables) {
         table_at += "    " + std::to_string(entry_count) + ",  // " + name + "\n";
         entries += "    // " + name + "\n   ";
-        for (const auto& e : list) entries += " " + std::to_string(e.second) + ",";
+        for (const auto& e : list) entries.append(" ").append(std::to_string(e.second)).append(",");
         entries += "\n";
         entry_count += list.size();
     }
