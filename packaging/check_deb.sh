@@ -38,8 +38,9 @@ for f in syntax4-service.txt un-published.txt; do
     "$packaged" -T "$scratch/usr/share/morvad/$f" -layout default UNB >/dev/null
 done
 cmp "$scratch/usr/bin/morvad-many" scripts/convert-many.sh
-MORVAD=$packaged "$scratch/usr/bin/morvad-many" examples "$scratch/many" -au >"$scratch/many.out" 2>"$scratch/many.err"
-n=$(find examples -mindepth 1 -maxdepth 1 -type f | wc -l)
+mkdir "$scratch/edi" && cp examples/*.edi "$scratch/edi/"
+MORVAD=$packaged "$scratch/usr/bin/morvad-many" "$scratch/edi" "$scratch/many" -au >"$scratch/many.out" 2>"$scratch/many.err"
+n=$(find "$scratch/edi" -mindepth 1 -maxdepth 1 -type f | wc -l)
 [ ! -s "$scratch/many.out" ] && [ "$(cat "$scratch/many.err")" = "$((n)) files: $((n)) clean, 0 with warnings, 0 failed" ] ||
     { echo "morvad-many on the examples: $(cat "$scratch/many.out" "$scratch/many.err")"; exit 1; }
 cmp "$scratch/many/orders.edi" "$scratch/orders.txt"

@@ -27,13 +27,16 @@ expect_count() {
 }
 
 # ---------------------------------------------------------------- the examples
-run examples "$examples" "$tmp/examples out" -au
+# The interchanges among them (the folder holds a Python reader as well).
+mkdir "$tmp/examples in"
+cp "$examples"/*.edi "$tmp/examples in/"
+run examples "$tmp/examples in" "$tmp/examples out" -au
 expect_status examples 0
 expect_list examples ""
-n=$(find "$examples" -mindepth 1 -maxdepth 1 -type f | wc -l)
+n=$(find "$tmp/examples in" -mindepth 1 -maxdepth 1 -type f | wc -l)
 printf '%s\n' "$((n)) files: $((n)) clean, 0 with warnings, 0 failed" | cmp -s - "$tmp/examples.err" ||
     fail "examples: messages $(cat "$tmp/examples.err")"
-for f in "$examples"/*; do
+for f in "$examples"/*.edi; do
     name=${f##*/}
     "$morvad" -au -q "$f" - 2>/dev/null | cmp -s - "$tmp/examples out/$name" || fail "examples: $name differs"
 done
