@@ -4,8 +4,11 @@
     read_pandas.py [options] RELEASE FILE
 
 FILE is the output of `morvad -au` or `-bu` for messages of RELEASE (any name
-`morvad -layout` takes: D.96A, S.93A, I.97A, default). The columns come from
-`morvad -layout RELEASE`, read by their names: E01C01, E01C02 ... by element
+`morvad -layout` takes: D.96A, S.93A, I.97A, default); with --follow, RELEASE
+holds up to the first message header (as -D), and from each message header
+on, the release it names, as in the conversion (a release morvad does not
+know: the default table). The columns come from `morvad -layout`, read by
+their names: E01C01, E01C02 ... by element
 and component (three digits where a tag counts more than 99), and under -g
 first CTX01 to CTX13, the context (message, segment, state, entry, depth,
 then the eight slots, each group number times 10^7 plus occurrence).
@@ -18,6 +21,8 @@ Options:
   --charset CS    FILE was made without -utf8: decode each field with CS
                   (default latin-1, the ISO 8859-1 of UNOC; utf-8 for UNOW)
   -g              FILE was made with -g
+  --follow        each message header's release, as above
+  -I              with --follow: FILE was made with -I
   -X, -T FILE     passed on to morvad -layout, as given to the conversion
   --csv DIR       write one CSV file per tag, DIR/TAG.csv (UTF-8)
   --morvad PROG   the program (default: morvad on the PATH)
@@ -57,19 +62,44 @@ def layout_of(release, morvad="morvad", options=()):
 
 def numbers(values):
     """A numeric column: Int64 where every value is whole, else float."""
-    values = [v.strip() or None for v in values]
+    values = [(v or "").strip() or None for v in values]
     if all(v is None or WHOLE.fullmatch(v) for v in values):
         return pd.array([None if v is None else int(v) for v in values], dtype="Int64")
     return pd.to_numeric(pd.Series(values, dtype="object"), errors="coerce").to_numpy()
 
 
+def header_releases(version, code, interactive):
+    """The names -layout may take for a message header's version and release
+    code, first choice first, as the conversion chooses; the default table last."""
+    if len(code) == 3 and code.isdigit():
+        names = [f"{code[:2]}.{code[2]}"]  # 911: 91.1
+    else:
+        names = (["I." + code] if interactive else []) + (["S." + code] if version == "S" else []) + ["D." + code]
+    return names + ["default"]
+
+
 def read_uncompressed(path, release, utf8=False, charset="latin-1", group=False,
-                      morvad="morvad", options=()):
-    """One DataFrame per tag of the uncompressed file at `path`."""
-    layout = layout_of(release, morvad, [*options, *(["-g"] if group else [])])
-    context = layout.pop("CTX", [])
+                      morvad="morvad", options=(), follow=False, interactive=False):
+    """One DataFrame per tag of the uncompressed file at `path`, cut by the
+    layout of `release`; with `follow`, from each message header on by the
+    layout of the release it names (`interactive`: as converted with -I)."""
+    options = [*options, *(["-g"] if group else [])]
+    layouts = {}
+
+    def layout(name):
+        if name not in layouts:
+            try:
+                layouts[name] = layout_of(name, morvad, options)
+            except subprocess.CalledProcessError:
+                layouts[name] = None  # a release this morvad does not know
+        return layouts[name]
+
+    current = layout(release)
+    if current is None:
+        sys.exit(f"read_pandas.py: morvad -layout {release} failed")
+    context = current.get("CTX", [])
     skip = 98 if group else 0
-    cells, lines, unknown = {}, {}, {}
+    rows, kinds, unknown = {}, {}, {}
     if utf8:
         source = open(path, encoding="utf-8", errors="surrogateescape", newline="\n")
     else:
@@ -79,26 +109,29 @@ def read_uncompressed(path, release, utf8=False, charset="latin-1", group=False,
             tag = line[skip:skip + 3]
             if not utf8:
                 tag = tag.decode("latin-1")
-            fields = layout.get(tag)
+            fields = current.get(tag) if tag != "CTX" else None
             if fields is None:
                 unknown[tag] = unknown.get(tag, 0) + 1
                 continue
-            cut = [line[start:end] for _, _, start, end in context + fields]
+            cut = {name: line[start:end] for name, _, start, end in context + fields}
             if not utf8:  # by bytes: each field decoded on its own
-                cut = [c.decode(charset, errors="surrogateescape") for c in cut]
-            cells.setdefault(tag, []).append(cut)
-            lines.setdefault(tag, []).append(number)
+                cut = {name: c.decode(charset, errors="surrogateescape") for name, c in cut.items()}
+            rows.setdefault(tag, []).append((number, cut))
+            for name, kind, _, _ in context + fields:
+                kinds.setdefault(tag, {}).setdefault(name, kind)
+            if follow and tag == "UNH":
+                names = header_releases(cut["E02C02"].strip(), cut["E02C03"].strip(), interactive)
+                current = next(l for l in map(layout, names) if l is not None)
     if unknown:
         print("read_pandas.py: lines of tags the layout lacks, left out: " +
               ", ".join(f"{t.strip() or '(empty)'} ({n})" for t, n in sorted(unknown.items())), file=sys.stderr)
     frames = {}
-    for tag, rows in cells.items():
-        fields = context + layout[tag]
+    for tag, tag_rows in rows.items():
         columns = {}
-        for i, (name, kind, _, _) in enumerate(fields):
-            values = [row[i] for row in rows]
-            columns[name] = numbers(values) if kind == "N" else [v.rstrip() for v in values]
-        frames[tag] = pd.DataFrame(columns, index=pd.Index(lines[tag], name="line"))
+        for name, kind in sorted(kinds[tag].items()):  # CTX first, then by element
+            values = [cut.get(name) for _, cut in tag_rows]
+            columns[name] = numbers(values) if kind == "N" else [v and v.rstrip() for v in values]
+        frames[tag] = pd.DataFrame(columns, index=pd.Index([n for n, _ in tag_rows], name="line"))
     return frames
 
 
@@ -109,6 +142,10 @@ def main():
     p.add_argument("--utf8", action="store_true", help="the file was made with -utf8")
     p.add_argument("--charset", default="latin-1", help="the character set of a file made without -utf8")
     p.add_argument("-g", dest="group", action="store_true", help="the file was made with -g")
+    p.add_argument("--follow", action="store_true",
+                   help="from each message header on, the layout of the release it names")
+    p.add_argument("-I", dest="interactive", action="store_true",
+                   help="with --follow: the file was made with -I")
     p.add_argument("-X", dest="later", action="store_true", help="the later releases (-X)")
     p.add_argument("-T", dest="definitions", action="append", default=[], metavar="FILE",
                    help="a -T file of the conversion")
@@ -116,7 +153,8 @@ def main():
     p.add_argument("--morvad", default="morvad", help="the program")
     a = p.parse_args()
     options = (["-X"] if a.later else []) + [x for f in a.definitions for x in ("-T", f)]
-    frames = read_uncompressed(a.file, a.release, a.utf8, a.charset, a.group, a.morvad, options)
+    frames = read_uncompressed(a.file, a.release, a.utf8, a.charset, a.group, a.morvad, options,
+                               a.follow, a.interactive)
     if a.csv:
         os.makedirs(a.csv, exist_ok=True)
         for tag, frame in frames.items():

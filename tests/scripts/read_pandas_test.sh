@@ -44,6 +44,13 @@ printf '%s\n' "UNB+UNOC:3+SENDER:ZZ+RECEIVER:ZZ+200101:1200+REF1'" \
 "$morvad" -q -strict -au -utf8 accented.edi chars.txt || fail "-au -utf8"
 "$morvad" -q -strict -au latin1.edi latin1.txt || fail "-au latin1.edi"
 "$morvad" -q -strict -au -g -utf8 accented.edi group.txt || fail "-au -g -utf8"
+# Messages of three releases, one that only -X knows (converted by the
+# default table): with --follow each message is cut by its own release.
+printf '%s\n' "UNB+UNOA:2+SENDER+RECEIVER+200101:1200+REF2'" \
+    "UNH+1+ORDERS:D:96A:UN'" "BGM+220+PO1+9'" "UNT+2+1'" \
+    "UNH+2+ORDERS:D:97A:UN'" "BGM+220+PO2:A1+9'" "UNT+2+2'" \
+    "UNH+3+ORDERS:D:01B:UN'" "BGM+220+PO3+9'" "UNT+2+3'" "UNZ+3+REF2'" >mixed.edi
+"$morvad" -q -au mixed.edi mixed.txt 2>/dev/null || fail "-au mixed.edi"
 # A line of a tag that no table holds: left out, and said.
 { cat bytes.txt; echo "XYZ1"; } >unknown.txt
 
@@ -103,6 +110,13 @@ for what, a in runs.items():
         same(what + " UNB outside", f["UNB"]["CTX03"].tolist(), [""])
     else:
         same(what + " columns", list(qty.columns), ["E01C01", "E01C02", "E01C03"])
+f = r.read_uncompressed("mixed.txt", "D.96A", morvad=morvad, follow=True)
+bgm = f["BGM"]
+same("--follow BGM columns", list(bgm.columns), sorted(bgm.columns))
+same("--follow BGM number", bgm["E02C01"].tolist(), ["PO1", "PO2", "PO3"])
+same("--follow BGM version", bgm["E02C02"].tolist(), [None, "A1", None])
+same("--follow BGM response", bgm["E03C01"].tolist(), ["9", "9", "9"])
+same("--follow UNT", f["UNT"]["E02C01"].tolist(), ["1", "2", "3"])
 for b in bad:
     print(b)
 sys.exit(1 if bad else 0)
