@@ -7,11 +7,11 @@ FILE is the output of `morvad -au` or `-bu` for messages of RELEASE (any name
 `morvad -layout` takes: D.96A, S.93A, I.97A, default); with --follow, RELEASE
 holds up to the first message header (as -D), and from each message header
 on, the release it names, as in the conversion (a release morvad does not
-know: the default table). The columns come from `morvad -layout`, read by
-their names: E01C01, E01C02 ... by element
-and component (three digits where a tag counts more than 99), and under -g
-first CTX01 to CTX13, the context (message, segment, state, entry, depth,
-then the eight slots, each group number times 10^7 plus occurrence).
+know: the default table). The columns come from `morvad -layout`, whose
+columns are read by their names: E01C01, E01C02 ... by element and component
+(three digits where a tag counts more than 99), and under -g first CTX01 to
+CTX13, the context (message, segment, state, entry, depth, then the eight
+slots, each group number times 10^7 plus occurrence).
 Alphanumeric fields are text without trailing blanks (their leading zeros
 stay), numeric fields numbers (whole numbers as Int64, others as float;
 blanks are missing values). A frame's index is the line number in FILE.
@@ -94,9 +94,10 @@ def read_uncompressed(path, release, utf8=False, charset="latin-1", group=False,
                 layouts[name] = None  # a release this morvad does not know
         return layouts[name]
 
-    current = layout(release)
-    if current is None:
-        sys.exit(f"read_pandas.py: morvad -layout {release} failed")
+    try:
+        current = layouts[release] = layout_of(release, morvad, options)
+    except subprocess.CalledProcessError as e:
+        sys.exit(f"read_pandas.py: morvad -layout {release}: {e.stderr.strip()}")
     context = current.get("CTX", [])
     skip = 98 if group else 0
     rows, kinds, unknown = {}, {}, {}
@@ -109,7 +110,7 @@ def read_uncompressed(path, release, utf8=False, charset="latin-1", group=False,
             tag = line[skip:skip + 3]
             if not utf8:
                 tag = tag.decode("latin-1")
-            fields = current.get(tag) if tag != "CTX" else None
+            fields = None if group and tag == "CTX" else current.get(tag)
             if fields is None:
                 unknown[tag] = unknown.get(tag, 0) + 1
                 continue
@@ -120,7 +121,7 @@ def read_uncompressed(path, release, utf8=False, charset="latin-1", group=False,
             for name, kind, _, _ in context + fields:
                 kinds.setdefault(tag, {}).setdefault(name, kind)
             if follow and tag == "UNH":
-                names = header_releases(cut["E02C02"].strip(), cut["E02C03"].strip(), interactive)
+                names = header_releases(cut.get("E02C02", "").strip(), cut.get("E02C03", "").strip(), interactive)
                 current = next(l for l in map(layout, names) if l is not None)
     if unknown:
         print("read_pandas.py: lines of tags the layout lacks, left out: " +

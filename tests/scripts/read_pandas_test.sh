@@ -132,5 +132,9 @@ grep -q '^4,BY,01131116,.*,Hélène Gärtner Straßenbau GmbH,.*,Zürich,' out/N
 grep -qx "NAD: 1 rows, columns E01C01 E02C01 .* E09C01" list.out || fail "list: $(cat list.out)"
 grep -qx "read_pandas.py: lines of tags the layout lacks, left out: XYZ (1)" list.err || fail "unknown tag: $(cat list.err)"
 
+# A release morvad does not know: its message, status 1.
+"$python" "$reader" --morvad "$morvad" D.77X chars.txt >/dev/null 2>bad.err && fail "D.77X: status 0"
+grep -qx "read_pandas.py: morvad -layout D.77X: directory D.77X not supported" bad.err || fail "D.77X: $(cat bad.err)"
+
 [ "$fails" -eq 0 ] && echo "read_pandas.py: all passed"
 exit $((fails > 0))
