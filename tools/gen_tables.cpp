@@ -222,116 +222,143 @@ Order order_tables(const std::vector<std::string>& names, const Registry& reg, c
     return o;
 }
 
-// The source of the tables (OUTPUT); *tags is set to the number of tags that
-// some table holds.
-std::string tables_source(const std::string& data_dir, const Order& o, std::size_t* tags) {
-    std::string definitions, entries, tables, pointers, slot_inits, definition_list, bytes;
+// One table file's definitions, read with the reader of -T files.
+std::vector<FileDefinition> read_table_file(const std::string& data_dir, const std::string& name) {
+    const std::string file = data_dir + "/" + name + ".txt";
+    std::string bytes;
+    if (!morvad::directory::read_whole_file(file.c_str(), bytes))
+        die(morvad::directory::open_error_message(file.c_str()));
+    std::vector<FileDefinition> defs;
+    DefinitionError error;
+    if (!morvad::directory::read_definitions(bytes, nullptr, defs, error))
+        die(morvad::directory::definition_error_message(file.c_str(), error));
+    if (defs.empty()) die("Directory file '" + file + "': no segment definitions\n");
+    return defs;
+}
+
+// The parts of the tables' source, as the tables are added one by one.
+struct TablesText {
+    std::string definitions, entries, tables, pointers, slot_inits, definition_list;
     std::set<int> all_indexes;
     std::map<std::string, int> number_of;  // definition text -> number
     std::map<std::string, int> serial;     // tag -> definitions of that tag so far
-    for (const std::string& name : o.ordered) {
-        const std::string file = data_dir + "/" + name + ".txt";
-        const std::string id = identifier(name);
-        if (!morvad::directory::read_whole_file(file.c_str(), bytes))
-            die(morvad::directory::open_error_message(file.c_str()));
-        std::vector<FileDefinition> defs;
-        DefinitionError error;
-        if (!morvad::directory::read_definitions(bytes, nullptr, defs, error))
-            die(morvad::directory::definition_error_message(file.c_str(), error));
-        if (defs.empty()) die("Directory file '" + file + "': no segment definitions\n");
+};
 
-        std::vector<std::pair<int, int>> table;  // tag index, definition number
-        for (const FileDefinition& d : defs) {
-            std::string tag = d.text.substr(0, 3);
-            auto it = number_of.find(d.text);
-            int number;
-            if (it != number_of.end()) {
-                number = it->second;
-            } else {
-                number = static_cast<int>(number_of.size()) + 1;
-                number_of[d.text] = number;
-                std::string array = "def_" + tag + "_" + std::to_string(++serial[tag]);
-                definitions += "constexpr char " + array + "[] =" + literal(d.text) + ";\n";
-                definition_list += "    " + array + ",\n";
-            }
-            table.emplace_back(tag_index(tag), number);
-            all_indexes.insert(tag_index(tag));
-        }
-        std::sort(table.begin(), table.end());
-        entries += "constexpr Entry entries_" + id + "[] = {\n";
-        for (const auto& [index, number] : table)
-            entries += "    {" + std::to_string(index) + ", " + std::to_string(number) + "},\n";
-        entries += "};\n\n";
-        tables += "constinit const Table " + id + " = {\"" + name + "\", entries_" + id + ", " +
-                  std::to_string(table.size()) + "};\n";
-        pointers += "    &" + id + ",\n";
-        slot_inits += "    slots_of(entries_" + id + "),\n";
+// The number of a definition text; a new text gets the next number and its
+// character array.
+int definition_number(TablesText& t, const std::string& text) {
+    auto it = t.number_of.find(text);
+    if (it != t.number_of.end()) return it->second;
+    const std::string tag = text.substr(0, 3);
+    int number = static_cast<int>(t.number_of.size()) + 1;
+    t.number_of[text] = number;
+    std::string array = "def_" + tag + "_" + std::to_string(++t.serial[tag]);
+    t.definitions += "constexpr char " + array + "[] =" + literal(text) + ";\n";
+    t.definition_list += "    " + array + ",\n";
+    return number;
+}
+
+// Adds the table NAME: its entries, its Table, its pointer and its slots.
+void add_table(TablesText& t, const std::string& name, const std::vector<FileDefinition>& defs) {
+    const std::string id = identifier(name);
+    std::vector<std::pair<int, int>> table;  // tag index, definition number
+    for (const FileDefinition& d : defs) {
+        std::string tag = d.text.substr(0, 3);
+        int number = definition_number(t, d.text);
+        table.emplace_back(tag_index(tag), number);
+        t.all_indexes.insert(tag_index(tag));
     }
-    if (number_of.size() >= 65536)
-        die("gen_tables: " + std::to_string(number_of.size()) + " distinct definitions do not fit a DefinitionNumber\n");
-    std::string tag_list;
-    for (int index : all_indexes) tag_list += std::to_string(index) + ", ";
-    *tags = all_indexes.size();
+    std::sort(table.begin(), table.end());
+    t.entries += "constexpr Entry entries_" + id + "[] = {\n";
+    for (const auto& [index, number] : table)
+        t.entries += "    {" + std::to_string(index) + ", " + std::to_string(number) + "},\n";
+    t.entries += "};\n\n";
+    t.tables += "constinit const Table " + id + " = {\"" + name + "\", entries_" + id + ", " +
+                std::to_string(table.size()) + "};\n";
+    t.pointers += "    &" + id + ",\n";
+    t.slot_inits += "    slots_of(entries_" + id + "),\n";
+}
 
+// The tables' source up to the entries: the definitions and their list.
+std::string tables_head(const TablesText& t) {
     return "// Generated by tools/gen_tables.cpp from data/directories/*.txt. Do not edit.\n"
-                            "\n"
-                            "#include \"directory/tables.hpp\"\n"
-                            "\n"
-                            "namespace morvad::directory {\n"
-                            "\n"
-                            "namespace {\n"
-                            "\n"
-                            "// Segment definitions, each distinct text once.\n" +
-                            definitions +
-                            "\n"
-                            "}  // namespace\n"
-                            "\n"
-                            "// Every distinct definition by its number; number 0 is none.\n"
-                            "constinit const char* const definitions[] = {\n"
-                            "    nullptr,\n" +
-                            definition_list +
-                            "};\n"
-                            "\n"
-                            "namespace {\n"
-                            "\n"
-                            "// Entries of each table, sorted by tag index.\n" +
-                            entries +
-                            "// Every tag that some table holds, by tag index; its slot is its position plus 1.\n"
-                            "constexpr int tag_indexes[] = {" +
-                            tag_list +
-                            "};\n"
-                            "\n"
-                            "constexpr TagSlots make_tag_slots() {\n"
-                            "    TagSlots t{};\n"
-                            "    int slot = 0;\n"
-                            "    for (int index : tag_indexes) t.slot[index] = static_cast<TagSlot>(++slot);\n"
-                            "    return t;\n"
-                            "}\n"
-                            "\n"
-                            "constexpr TagSlots tag_slot_map = make_tag_slots();\n"
-                            "\n"
-                            "template <std::size_t N>\n"
-                            "constexpr SlotTable slots_of(const Entry (&entries)[N]) {\n"
-                            "    SlotTable s{};\n"
-                            "    for (const Entry& e : entries) s.definition[tag_slot_map.slot[e.index]] = e.number;\n"
-                            "    return s;\n"
-                            "}\n"
-                            "\n"
-                            "}  // namespace\n"
-                            "\n"
-                            "constinit const TagSlots tag_slots = tag_slot_map;\n"
-                            "\n" +
-                            tables +
-                            "\n"
-                            "constinit const Table* const all_tables[TABLE_COUNT] = {\n" +
-                            pointers +
-                            "};\n"
-                            "\n"
-                            "constinit const SlotTable slot_tables[TABLE_COUNT] = {\n" +
-                            slot_inits +
-                            "};\n"
-                            "\n"
-                            "}  // namespace morvad::directory\n";
+           "\n"
+           "#include \"directory/tables.hpp\"\n"
+           "\n"
+           "namespace morvad::directory {\n"
+           "\n"
+           "namespace {\n"
+           "\n"
+           "// Segment definitions, each distinct text once.\n" +
+           t.definitions +
+           "\n"
+           "}  // namespace\n"
+           "\n"
+           "// Every distinct definition by its number; number 0 is none.\n"
+           "constinit const char* const definitions[] = {\n"
+           "    nullptr,\n" +
+           t.definition_list +
+           "};\n"
+           "\n"
+           "namespace {\n"
+           "\n"
+           "// Entries of each table, sorted by tag index.\n" +
+           t.entries;
+}
+
+// The tables' source from the tag slots on: the slot maps, the tables,
+// all_tables and slot_tables.
+std::string tables_tail(const TablesText& t) {
+    std::string tag_list;
+    for (int index : t.all_indexes) tag_list += std::to_string(index) + ", ";
+    return "// Every tag that some table holds, by tag index; its slot is its position plus 1.\n"
+           "constexpr int tag_indexes[] = {" +
+           tag_list +
+           "};\n"
+           "\n"
+           "constexpr TagSlots make_tag_slots() {\n"
+           "    TagSlots t{};\n"
+           "    int slot = 0;\n"
+           "    for (int index : tag_indexes) t.slot[index] = static_cast<TagSlot>(++slot);\n"
+           "    return t;\n"
+           "}\n"
+           "\n"
+           "constexpr TagSlots tag_slot_map = make_tag_slots();\n"
+           "\n"
+           "template <std::size_t N>\n"
+           "constexpr SlotTable slots_of(const Entry (&entries)[N]) {\n"
+           "    SlotTable s{};\n"
+           "    for (const Entry& e : entries) s.definition[tag_slot_map.slot[e.index]] = e.number;\n"
+           "    return s;\n"
+           "}\n"
+           "\n"
+           "}  // namespace\n"
+           "\n"
+           "constinit const TagSlots tag_slots = tag_slot_map;\n"
+           "\n" +
+           t.tables +
+           "\n"
+           "constinit const Table* const all_tables[TABLE_COUNT] = {\n" +
+           t.pointers +
+           "};\n"
+           "\n"
+           "constinit const SlotTable slot_tables[TABLE_COUNT] = {\n" +
+           t.slot_inits +
+           "};\n"
+           "\n"
+           "}  // namespace morvad::directory\n";
+}
+
+// The source of the tables (OUTPUT); *tags is set to the number of tags that
+// some table holds.
+std::string tables_source(const std::string& data_dir, const Order& o, std::size_t* tags) {
+    TablesText t;
+    for (const std::string& name : o.ordered) add_table(t, name, read_table_file(data_dir, name));
+    if (t.number_of.size() >= 65536)
+        die("gen_tables: " + std::to_string(t.number_of.size()) +
+            " distinct definitions do not fit a DefinitionNumber\n");
+    *tags = t.all_indexes.size();
+    return tables_head(t) + tables_tail(t);
 }
 
 // table_names.hpp: every table by name, all_tables and the slot sizes.
@@ -375,49 +402,71 @@ std::string names_header(const Order& o, std::size_t tags) {
         "}  // namespace morvad::directory\n";
 }
 
-// registry_data.hpp: registry names, directory codes and their tables.
-std::string registry_header(const Order& o, const Registry& reg) {
-    std::string registry, codes, release_tables = "    -1,\n", version_tables = "    -1,\n",
-                                 interactive_tables = "    -1,\n";
-    std::vector<std::string> code_list;
+// The releases' directory codes and the tables of each code.
+struct Codes {
+    std::string registry;                // registry_names' initialisers
+    std::vector<std::string> code_list;  // directory code i is code_list[i - 1]
     std::map<std::string, int> directory_code, release_table, version_table, interactive_table;
     int early_names = 0, early_codes = 0;
+};
+
+// Every release and message version in order: its registry name and the
+// number of its table; a new code (of a D. release) gets the next number.
+void add_releases(Codes& c, const Order& o) {
     std::vector<std::string> releases = o.early_releases;
     releases.insert(releases.end(), o.later_releases.begin(), o.later_releases.end());
     for (const std::string& name : releases) {
         const Release& r = o.release_of.at(name);
-        if (!directory_code.count(r.code)) {
+        if (!c.directory_code.count(r.code)) {
             if (r.kind != "release") die("gen_tables: " + name + ".txt has no D. release of code " + r.code + "\n");
-            code_list.push_back(r.code);
-            directory_code[r.code] = static_cast<int>(code_list.size());
+            c.code_list.push_back(r.code);
+            c.directory_code[r.code] = static_cast<int>(c.code_list.size());
         }
-        (r.kind == "version" ? version_table : release_table)[r.code] = o.table_number.at(name);
-        registry += "    {\"" + name + "\", \"" + r.code + "\"},\n";
+        (r.kind == "version" ? c.version_table : c.release_table)[r.code] = o.table_number.at(name);
+        c.registry += "    {\"" + name + "\", \"" + r.code + "\"},\n";
         if (std::find(o.early_releases.begin(), o.early_releases.end(), name) != o.early_releases.end()) {
-            ++early_names;
-            early_codes = static_cast<int>(code_list.size());
+            ++c.early_names;
+            c.early_codes = static_cast<int>(c.code_list.size());
         }
     }
+}
+
+// Every interactive table, under the code of its D. release.
+void add_interactive(Codes& c, const Order& o) {
     std::vector<std::string> interactive = o.early_interactive;
     interactive.insert(interactive.end(), o.later_interactive.begin(), o.later_interactive.end());
     for (const std::string& name : interactive) {
         const Release& r = o.release_of.at(name);
-        if (!directory_code.count(r.code))
+        if (!c.directory_code.count(r.code))
             die("gen_tables: " + name + ".txt has no D. release of code " + r.code + "\n");
-        interactive_table[r.code] = o.table_number.at(name);
+        c.interactive_table[r.code] = o.table_number.at(name);
     }
-    for (const std::string& code : code_list) {
-        codes += "    \"" + code + "\",\n";
-        release_tables += "    " + std::to_string(release_table[code]) + ",  // " + code + "\n";
-        for (auto [table, text] : {std::pair{&version_table, &version_tables}, {&interactive_table, &interactive_tables}}) {
+}
+
+// The initialisers of release_codes and of the three tables by directory
+// code (code 0 first: -1).
+struct CodeTables {
+    std::string codes, release_tables = "    -1,\n", version_tables = "    -1,\n", interactive_tables = "    -1,\n";
+};
+
+CodeTables code_tables(const Codes& c) {
+    CodeTables t;
+    for (const std::string& code : c.code_list) {
+        t.codes += "    \"" + code + "\",\n";
+        t.release_tables += "    " + std::to_string(c.release_table.at(code)) + ",  // " + code + "\n";
+        for (auto [table, text] :
+             {std::pair{&c.version_table, &t.version_tables}, {&c.interactive_table, &t.interactive_tables}}) {
             auto it = table->find(code);
             *text += it != table->end() ? "    " + std::to_string(it->second) + ",  // " + code + "\n" : "    -1,\n";
         }
     }
+    return t;
+}
 
-    // The directory list: the names known without -X, each D. release followed
-    // by its interactive table; a line begins with the first release of each
-    // year of list-lines. nullptr ends a line.
+// The directory list: the names known without -X, each D. release followed
+// by its interactive table; a line begins with the first release of each
+// year of list-lines. nullptr ends a line.
+std::string directory_list(const Order& o, const Registry& reg) {
     std::string list = "    ", line_year;
     for (const std::string& name : o.early_releases) {
         const Release& r = o.release_of.at(name);
@@ -430,7 +479,11 @@ std::string registry_header(const Order& o, const Registry& reg) {
         if (r.kind == "release" && o.table_number.count("I." + r.code)) list += "\"I." + r.code + "\", ";
     }
     list += "nullptr,\n";
+    return list;
+}
 
+// registry_data.hpp up to release_codes: registry_names and the codes.
+std::string registry_names_text(const Codes& c, const CodeTables& t) {
     return
         "// Generated by tools/gen_tables.cpp from data/directories. Do not edit.\n"
         "// The release registry; included by the directory modules that read it.\n"
@@ -447,38 +500,41 @@ std::string registry_header(const Order& o, const Registry& reg) {
         "// -X, the others only with it. A name beginning with S. also selects the\n"
         "// message version S.\n"
         "inline constexpr RegistryName registry_names[] = {\n" +
-        registry +
+        c.registry +
         "};\n"
         "inline constexpr int EARLY_NAMES = " +
-        std::to_string(early_names) +
+        std::to_string(c.early_names) +
         ";\n"
         "\n"
         "// Directory code i (1 up) is release_codes[i - 1]; codes above EARLY_CODES\n"
         "// are known only with -X.\n"
         "inline constexpr const char* release_codes[] = {\n" +
-        codes +
+        t.codes +
         "};\n"
         "inline constexpr int RELEASE_CODES = " +
-        std::to_string(code_list.size()) +
+        std::to_string(c.code_list.size()) +
         ";\n"
         "inline constexpr int EARLY_CODES = " +
-        std::to_string(early_codes) +
+        std::to_string(c.early_codes) +
         ";\n"
-        "\n"
+        "\n";
+}
+
+// registry_data.hpp from the tables by directory code on.
+std::string registry_tables_text(const Codes& c, const CodeTables& t, int default_table, const std::string& list) {
+    const std::string size = std::to_string(c.code_list.size() + 1);
+    return
         "// By directory code (0: none), the number in all_tables of the release's\n"
         "// table, of its table for message version S and of its interactive table\n"
         "// (-1: none).\n"
-        "inline constexpr short release_table[" +
-        std::to_string(code_list.size() + 1) + "] = {\n" + release_tables +
+        "inline constexpr short release_table[" + size + "] = {\n" + t.release_tables +
         "};\n"
-        "inline constexpr short version_table[" +
-        std::to_string(code_list.size() + 1) + "] = {\n" + version_tables +
+        "inline constexpr short version_table[" + size + "] = {\n" + t.version_tables +
         "};\n"
-        "inline constexpr short interactive_table[" +
-        std::to_string(code_list.size() + 1) + "] = {\n" + interactive_tables +
+        "inline constexpr short interactive_table[" + size + "] = {\n" + t.interactive_tables +
         "};\n"
         "inline constexpr short DEFAULT_TABLE = " +
-        std::to_string(o.table_number.at("default")) +
+        std::to_string(default_table) +
         ";\n"
         "\n"
         "// The directory list written without arguments; nullptr ends a line.\n"
@@ -487,6 +543,16 @@ std::string registry_header(const Order& o, const Registry& reg) {
         "};\n"
         "\n"
         "}  // namespace morvad::directory\n";
+}
+
+// registry_data.hpp: registry names, directory codes and their tables.
+std::string registry_header(const Order& o, const Registry& reg) {
+    Codes c;
+    add_releases(c, o);
+    add_interactive(c, o);
+    const CodeTables t = code_tables(c);
+    return registry_names_text(c, t) +
+           registry_tables_text(c, t, o.table_number.at("default"), directory_list(o, reg));
 }
 
 }  // namespace
