@@ -13,7 +13,8 @@
 // Every distinct definition text is defined once, as a character array shared
 // by all tables that hold it and numbered from 1 in `definitions`; every table
 // has its entries (tag index, definition number) sorted by tag index (first
-// letter lowest). Every tag that some table holds gets a slot (tag_slots) and
+// letter lowest), in an array shared by the tables with the same entries
+// (D.20A to D.24A hold D.19B's). Every tag that some table holds gets a slot (tag_slots) and
 // every table its definition numbers by slot (slot_tables), so that the lookup
 // is three array reads. Tables hold numbers, not pointers: a
 // position-independent program would otherwise carry a relocation for every
@@ -240,8 +241,9 @@ std::vector<FileDefinition> read_table_file(const std::string& data_dir, const s
 struct TablesText {
     std::string definitions, entries, tables, pointers, slot_inits, definition_list;
     std::set<int> all_indexes;
-    std::map<std::string, int> number_of;  // definition text -> number
-    std::map<std::string, int> serial;     // tag -> definitions of that tag so far
+    std::map<std::string, int> number_of;    // definition text -> number
+    std::map<std::string, int> serial;       // tag -> definitions of that tag so far
+    std::map<std::string, std::string> holder;  // entries' text -> the table whose array holds them
 };
 
 // The number of a definition text; a new text gets the next number and its
@@ -258,7 +260,8 @@ int definition_number(TablesText& t, const std::string& text) {
     return number;
 }
 
-// Adds the table NAME: its entries, its Table, its pointer and its slots.
+// Adds the table NAME: its entries, its Table, its pointer and its slots. A
+// table whose entries equal an earlier table's shares that table's array.
 void add_table(TablesText& t, const std::string& name, const std::vector<FileDefinition>& defs) {
     const std::string id = identifier(name);
     std::vector<std::pair<int, int>> table;  // tag index, definition number
@@ -269,14 +272,15 @@ void add_table(TablesText& t, const std::string& name, const std::vector<FileDef
         t.all_indexes.insert(tag_index(tag));
     }
     std::sort(table.begin(), table.end());
-    t.entries += "constexpr Entry entries_" + id + "[] = {\n";
+    std::string text;
     for (const auto& [index, number] : table)
-        t.entries += "    {" + std::to_string(index) + ", " + std::to_string(number) + "},\n";
-    t.entries += "};\n\n";
-    t.tables += "constinit const Table " + id + " = {\"" + name + "\", entries_" + id + ", " +
+        text += "    {" + std::to_string(index) + ", " + std::to_string(number) + "},\n";
+    const std::string array = "entries_" + t.holder.emplace(text, id).first->second;
+    if (array == "entries_" + id) t.entries += "constexpr Entry " + array + "[] = {\n" + text + "};\n\n";
+    t.tables += "constinit const Table " + id + " = {\"" + name + "\", " + array + ", " +
                 std::to_string(table.size()) + "};\n";
     t.pointers += "    &" + id + ",\n";
-    t.slot_inits += "    slots_of(entries_" + id + "),\n";
+    t.slot_inits += "    slots_of(" + array + "),\n";
 }
 
 // The tables' source up to the entries: the definitions and their list.
@@ -578,7 +582,8 @@ static int generate(int argc, char** argv) {
 // MESSAGES_DIR/NAME.txt for every D. release NAME, blocks of a message name
 // and its entries `depth NAME status max` (see data/messages/README.md).
 // Writes OUTPUT, the tables of directory/groups.hpp: every distinct
-// structure once, its entries linked to their next sibling.
+// structure once, its entries linked to their next sibling; releases with the
+// same messages share one list of them.
 namespace {
 
 struct StructureEntry {
@@ -694,11 +699,12 @@ std::string groups_source(const std::string& dir, const std::vector<std::string>
     std::vector<long> maxima;
     std::size_t total = 0;
     int message_count = 0;
+    std::map<std::string, int> first_of;  // a release's message list -> its first message
     for (const std::string& name : names) {
         Release r = classify(name);
         if (r.kind != "release" || name[0] != 'D') die("gen_tables: '" + name + ".txt' names no D. release\n");
-        releases += "    {\"" + r.code + "\", " + std::to_string(message_count) + ", ";
         std::vector<Message> blocks = read_structures(dir + "/" + name + ".txt");
+        std::string list;
         for (const Message& m : blocks) {
             std::string key;
             for (const StructureEntry& e : m.entries)
@@ -711,12 +717,18 @@ std::string groups_source(const std::string& dir, const std::vector<std::string>
                 starts += "    " + std::to_string(total) + ",\n";
                 if (m.entries.size() >= 65536) die("gen_tables: " + m.type + " of " + name + " is too long\n");
             }
-            messages += "    {{'" + std::string(1, m.type[0]);
-            for (int k = 1; k < 6; ++k) messages += "', '" + std::string(1, m.type[k]);
-            messages += "'}, " + std::to_string(it->second) + "},\n";
+            list += "    {{'" + std::string(1, m.type[0]);
+            for (int k = 1; k < 6; ++k) list += "', '" + std::string(1, m.type[k]);
+            list += "'}, " + std::to_string(it->second) + "},\n";
         }
-        message_count += static_cast<int>(blocks.size());
-        releases += std::to_string(blocks.size()) + "},\n";
+        // A release whose messages are those of an earlier one shares its list.
+        auto [first, fresh] = first_of.emplace(list, message_count);
+        if (fresh) {
+            messages += list;
+            message_count += static_cast<int>(blocks.size());
+        }
+        releases += "    {\"" + r.code + "\", " + std::to_string(first->second) + ", " +
+                    std::to_string(blocks.size()) + "},\n";
     }
     if (maxima.size() > 64 || number_of.size() >= 65536)
         die("gen_tables: the message structures do not fit GroupEntry\n");
