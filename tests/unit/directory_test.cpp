@@ -60,7 +60,10 @@ TEST(Registry, LaterReleasesOnRequest) {
     const Case cases[] = {
         {"D.99B", 0, 0, "", 0},     {"D.99B", 1, 1, "99B", 17}, {"D.00A", 1, 1, "00A", 18},
         {"d.01b", 1, 1, "01B", 21}, {"I.01B", 1, 1, "01B", 21}, {"D.18A", 1, 1, "18A", 54},
-        {"D.01B", 0, 0, "", 0},     {"I.01B", 0, 0, "", 0},     {"D.18B", 1, 0, "", 0},
+        {"D.01B", 0, 0, "", 0},     {"I.01B", 0, 0, "", 0},     {"D.18B", 1, 1, "18B", 55},
+        {"D.21B", 1, 1, "21B", 61}, {"I.21B", 1, 1, "21B", 61}, {"D.22A", 1, 1, "22A", 62},
+        {"I.22A", 1, 1, "22A", 62}, {"D.24A", 1, 1, "24A", 65}, {"D.23B", 1, 0, "", 0},
+        {"D.24A", 0, 0, "", 0},     {"D.25A", 1, 0, "", 0},
         {"D.96A", 1, 1, "96A", 10}, {"S.93A", 1, 1, "93A", 5},  {"01B", 1, 0, "", 0},
     };
     for (const Case& c : cases) {
@@ -87,9 +90,13 @@ TEST(Registry, LaterReleasesOnRequest) {
     EXPECT_EQ(DIRECNO, 21);
     findDirec("99A");
     EXPECT_EQ(DIRECNO, 16);
+    findDirec("23A");
+    EXPECT_EQ(DIRECNO, 64);
+    findDirec("23B");
+    EXPECT_EQ(DIRECNO, 0);
     reset(false);
     findDirec("01B");
-    EXPECT_EQ(findings(), 4);
+    EXPECT_EQ(findings(), 5);
     reset_messages(err, true);  // -q
     reset(false);
     findDirec("01B");
@@ -100,6 +107,7 @@ TEST(Registry, LaterReleasesOnRequest) {
               "Directory '01B' is known with -X\n"
               "Warning: I don't know of directory '01B'\n"
               "Warning: I don't know of directory '77X'\n"
+              "Warning: I don't know of directory '23B'\n"
               "Warning: I don't know of directory '01B'\n"
               "Directory '01B' is known with -X\n"
               "Warning: I don't know of directory '01B'\n");
