@@ -74,10 +74,17 @@ TEST(Registry, LaterReleasesOnRequest) {
     }
     char* buf = nullptr;
     std::size_t len = 0;
-    ERR = open_memstream(&buf, &len);
+    std::FILE* err = open_memstream(&buf, &len);
+    reset_messages(err);
+    // Without -X a later release is pointed to -X once a run, by an
+    // information line that is no finding.
     reset(false);
     findDirec("01B");
     EXPECT_EQ(DIRECNO, 0);
+    EXPECT_EQ(findings(), 1);
+    findDirec("96A");
+    findDirec("01B");
+    findDirec("77X");
     reset(true);
     findDirec("01B");
     EXPECT_EQ(DIRECNO, 21);
@@ -88,10 +95,22 @@ TEST(Registry, LaterReleasesOnRequest) {
     findDirec("23B");
     EXPECT_EQ(DIRECNO, 0);
     reset(false);
-    std::fclose(ERR);
-    ERR = stderr;
+    findDirec("01B");
+    EXPECT_EQ(findings(), 5);
+    reset_messages(err, true);  // -q
+    reset(false);
+    findDirec("01B");
+    reset_messages(stderr);
+    std::fclose(err);
     EXPECT_EQ(std::string(buf, len),
-              "Warning: I don't know of directory '01B'\nWarning: I don't know of directory '23B'\n");
+              "Warning: I don't know of directory '01B'\n"
+              "Directory '01B' is known with -X\n"
+              "Warning: I don't know of directory '01B'\n"
+              "Warning: I don't know of directory '77X'\n"
+              "Warning: I don't know of directory '23B'\n"
+              "Warning: I don't know of directory '01B'\n"
+              "Directory '01B' is known with -X\n"
+              "Warning: I don't know of directory '01B'\n");
     std::free(buf);
 }
 
@@ -102,7 +121,8 @@ TEST(Registry, LaterReleasesForOneRunOnly) {
                              "New directory (UNH.0054) '01B' detected (message 1, line 1)\n";
     const std::string au = summary("level A - ", "compressed to uncompressed");
     EXPECT_EQ(invoke({"-au", "-", "-", "-X"}, in).err, au + news);
-    EXPECT_EQ(invoke({"-au", "-", "-"}, in).err, au + news + "Warning: I don't know of directory '01B'\n");
+    EXPECT_EQ(invoke({"-au", "-", "-"}, in).err,
+              au + news + "Warning: I don't know of directory '01B'\nDirectory '01B' is known with -X\n");
     EXPECT_EQ(invoke({"-au", "-D", "D.01B", "-", "-"}, in).err, "directory D.01B not supported\n");
 }
 
