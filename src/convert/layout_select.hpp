@@ -22,9 +22,9 @@ struct LayoutChoice {
 directory::DefinitionFacts facts_of(const LayoutChoice& choice, const char* definition);
 
 // The definitions of a release name and tags: every tag of the release (its
-// own tables and the user definitions in force, ordered by tag) when there
-// are none, else the tags in the order given, each asked as the lookup asks
-// it. `later` admits the releases of -X. Returns false, with the -D message on
+// own tables, the user definitions in force and the service segments it takes
+// from the default table, ordered by tag) when there are none, else the tags
+// in the order given, each asked as the lookup asks it. `later` admits the releases of -X. Returns false, with the -D message on
 // standard error, for a name that names no release.
 bool choose_layout(const char* release, int ntags, const char* const* tags, bool later, LayoutChoice& out);
 

@@ -4,6 +4,7 @@
 // -layout has its entry, in the same order and width.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -112,6 +113,25 @@ TEST(CobolCopybook, EveryFieldOfTheLayout) {
     EXPECT_EQ(got, want);
     EXPECT_NE(cobol.out.find("\n      * ? ? ? ?\n           05 TMD-E01-C01 PIC X(3).\n"), std::string::npos);
     EXPECT_NE(cobol.out.find("ARR-E101-C100 PIC X(35)."), std::string::npos);
+}
+
+// Without tags, one record for every tag -layout lists: the release's own
+// and the service segments it takes from the default table.
+TEST(CobolCopybook, WithoutTagsTheRecordsOfTheLayout) {
+    for (const char* release : {"D.96A", "91.1"}) {
+        Result layout = invoke({"-layout", release}, "");
+        Result cobol = invoke({"-cobol", release}, "");
+        ASSERT_EQ(cobol.status, 0) << cobol.err;
+        std::vector<std::string> want, got;
+        for (const std::string& row : lines_of(layout.out))
+            if (row.compare(row.find(',', row.find(',') + 1), 3, ",1,") == 0)
+                want.push_back("01 " + row.substr(row.find(',') + 1, 3) + "-REC.");
+        for (const std::string& line : lines_of(cobol.out))
+            if (line.rfind("       01 ", 0) == 0) got.push_back(line.substr(7));
+        EXPECT_EQ(got, want) << release;
+        for (const char* service : {"01 UNB-REC.", "01 UNH-REC.", "01 UNT-REC.", "01 UNZ-REC."})
+            EXPECT_NE(std::find(got.begin(), got.end(), service), got.end()) << release << " " << service;
+    }
 }
 
 void context_group(std::string& out, const char* tag) {

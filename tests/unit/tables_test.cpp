@@ -96,35 +96,37 @@ TEST(Tables, ListedInOrderWithTheirSizes) {
     }
 }
 
-// After the built-in set: the releases D.99B to D.18A, then their
-// interactive tables, in calendar order, with the entry counts of the sources
-// (a release added after D.18A comes after these).
+// After the built-in set: the releases D.99B to D.24A, then the interactive
+// tables I.99B to I.21B (D.22A on have none), in calendar order, with the
+// entry counts of the sources.
 TEST(Tables, LaterReleasesFollowTheBuiltInSet) {
-    const int batch[38] = {152, 157, 158, 158, 158, 158, 155, 155, 155};  // 99B to 03B, then 156
-    const int interactive[38] = {63, 72, 76, 75, 75};                      // 99B to 01B, then 77
+    const int batch[49] = {152, 157, 158, 158, 158, 158, 155, 155, 155};  // 99B to 03B, then 156
+    const int interactive[45] = {63, 72, 76, 75, 75};                      // 99B to 01B, then 77
     std::vector<std::string> codes = {"99B"};
-    for (int year = 0; year <= 18; ++year)
+    for (int year = 0; year <= 24; ++year)
         for (const char* half : {"A", "B"})
-            if (year < 18 || *half == 'A') {
+            if (year < 23 || *half == 'A') {  // no D.23B, and D.24A is the last
                 char code[16];
                 std::snprintf(code, sizeof code, "%02d%s", year, half);
                 codes.push_back(code);
             }
-    ASSERT_EQ(codes.size(), 38u);
+    ASSERT_EQ(codes.size(), 49u);
     ASSERT_EQ(EARLY_TABLES, 24u);
-    ASSERT_GE(TABLE_COUNT, 24u + 2 * 38);
-    const std::size_t later = (TABLE_COUNT - 24) / 2;
-    for (std::size_t i = 0; i < 38; ++i) {
+    ASSERT_EQ(TABLE_COUNT, 24u + 49 + 45);
+    for (std::size_t i = 0; i < 49; ++i) {
         SCOPED_TRACE(codes[i]);
         const Table* d = all_tables[24 + i];
-        const Table* in = all_tables[24 + later + i];
         EXPECT_EQ(std::string(d->name), "D." + codes[i]);
-        EXPECT_EQ(std::string(in->name), "I." + codes[i]);
         EXPECT_EQ(d->count, static_cast<std::size_t>(batch[i] != 0 ? batch[i] : 156));
+        if (i >= 45) continue;
+        const Table* in = all_tables[24 + 49 + i];
+        EXPECT_EQ(std::string(in->name), "I." + codes[i]);
         EXPECT_EQ(in->count, static_cast<std::size_t>(interactive[i] != 0 ? interactive[i] : 77));
     }
     EXPECT_EQ(&dirD_01B, all_tables[24 + 4]);
     EXPECT_EQ(&dirD_18A, all_tables[24 + 37]);
+    EXPECT_EQ(&dirD_24A, all_tables[24 + 48]);
+    EXPECT_EQ(&dirI_21B, all_tables[24 + 49 + 44]);
 }
 
 // Every file of data/directories is a table, and (when the shared folder is
