@@ -5,6 +5,9 @@
 //   gen_tables DATA_DIR OUTPUT HEADER_DIR NAME...
 //   gen_tables --messages MESSAGES_DIR OUTPUT NAME...
 //
+// With --fields FIELDS_DIR FACTS_OUTPUT in front, also the field facts
+// (tools/gen_fields.hpp).
+//
 // Reads DATA_DIR/NAME.txt for every NAME with the reader of -T files (one
 // segment definition a line, no sections) and DATA_DIR/registry.cfg. Writes
 // OUTPUT (the tables) and HEADER_DIR/directory/table_names.hpp and
@@ -43,6 +46,7 @@
 
 #include "directory/definition_file.hpp"
 #include "directory/tag_index.hpp"
+#include "gen_fields.hpp"
 
 namespace {
 
@@ -234,6 +238,7 @@ std::vector<FileDefinition> read_table_file(const std::string& data_dir, const s
     if (!morvad::directory::read_definitions(bytes, nullptr, defs, error))
         die(morvad::directory::definition_error_message(file.c_str(), error));
     if (defs.empty()) die("Directory file '" + file + "': no segment definitions\n");
+    if (std::string fault = gen_fields::take_table(name, defs); !fault.empty()) die(fault);
     return defs;
 }
 
@@ -571,10 +576,13 @@ static int generate(int argc, char** argv) {
     std::size_t tags = 0;
     const std::string tables = tables_source(data_dir, order, &tags);
     const std::string names_text = names_header(order, tags), registry_text = registry_header(order, reg);
+    const gen_fields::Output facts = gen_fields::source();
+    if (!facts.fault.empty()) die(facts.fault);
     // Nothing is written before every file has been read and checked.
     write_file(header_dir + "/directory/table_names.hpp", names_text);
     write_file(header_dir + "/directory/registry_data.hpp", registry_text);
     write_file(output, tables);
+    if (!facts.path.empty()) write_file(facts.path, facts.text);
     return 0;
 }
 
@@ -769,6 +777,7 @@ static int generate_groups(int argc, char** argv) {
 int main(int argc, char** argv) {
     try {
         if (argc > 1 && std::string(argv[1]) == "--messages") return generate_groups(argc, argv);
+        gen_fields::take_option(argc, argv);
         return generate(argc, argv);
     } catch (const Failure& f) {
         std::fputs(f.message.c_str(), stderr);

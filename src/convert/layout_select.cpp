@@ -56,6 +56,8 @@ bool choose_layout(const char* release, int ntags, const char* const* tags, bool
         return false;
     }
     out.release = rt.tables[0]->name;
+    std::copy(rt.tables, rt.tables + rt.count, out.tables);
+    out.table_count = rt.count;
     const directory::UserScopes* user = rt.has_user ? &rt.user : nullptr;
     if (ntags == 0) {
         out.definitions = own_definitions(rt, user);
@@ -68,6 +70,14 @@ bool choose_layout(const char* release, int ntags, const char* const* tags, bool
             out.unknown.push_back(tags[i]);
     }
     return true;
+}
+
+directory::DefinitionFacts facts_of(const LayoutChoice& choice, const char* definition) {
+    int index = directory::tag_index(definition[0], definition[1], definition[2]);
+    for (int i = 0; i < choice.table_count; ++i)
+        if (const char* def = directory::find(*choice.tables[i], index))
+            return def == definition ? directory::table_facts(*choice.tables[i], index) : directory::DefinitionFacts{};
+    return {};
 }
 
 void report_unknown_tags(const std::vector<const char*>& unknown) {

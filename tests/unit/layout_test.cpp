@@ -36,11 +36,11 @@ std::vector<Row> layout_of(const std::string& release, const std::string& tag) {
     Result r = invoke({"-layout", release, tag}, "");
     EXPECT_EQ(r.status, 0) << tag << r.err;
     std::vector<std::string> lines = split(r.out, '\n');
-    EXPECT_EQ(lines.at(0), "release,tag,field,element,component,type,width,start,end");
+    EXPECT_EQ(lines.at(0), "release,tag,field,element,component,type,width,start,end,id,format,status,name");
     std::vector<Row> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::vector<std::string> c = split(lines[i], ',');
-        EXPECT_EQ(c.size(), 9u) << lines[i];
+        std::vector<std::string> c = split(lines[i], ',');  // the columns before the facts
+        EXPECT_GE(c.size(), 13u) << lines[i];
         EXPECT_EQ(c[0], release);
         EXPECT_EQ(c[1], tag);
         EXPECT_EQ(std::stoi(c[2]), static_cast<int>(i));
@@ -208,8 +208,8 @@ TEST(Layout, WithoutTagsAUserServiceSegmentWins) {
     std::vector<std::string> unb;
     for (const std::string& line : split(r.out, '\n'))
         if (line.rfind("D.96A,UNB,", 0) == 0) unb.push_back(line);
-    EXPECT_EQ(unb, (std::vector<std::string>{"D.96A,UNB,1,1,1,A,4,4,7", "D.96A,UNB,2,1,2,N,1,8,8",
-                                             "D.96A,UNB,3,2,1,A,35,9,43"}));
+    EXPECT_EQ(unb, (std::vector<std::string>{"D.96A,UNB,1,1,1,A,4,4,7,?,?,?,?", "D.96A,UNB,2,1,2,N,1,8,8,?,?,?,?",
+                                             "D.96A,UNB,3,2,1,A,35,9,43,?,?,?,?"}));
 }
 
 // The releases up to D.99A, their interactive tables and the default table

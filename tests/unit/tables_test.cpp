@@ -32,7 +32,8 @@ std::string tag_of(int index) {
             static_cast<char>('A' + index / 1024)};
 }
 
-// Tag, "++", then "+" or ":" before each type letter A, a, N, n and its width, then "'".
+// Tag, "++", then "+" or ":" before each type letter A, a, N, n (and F, the
+// build's mark of a fixed-length N) and its width, then "'".
 bool well_formed(std::string_view d) {
     if (d.size() < 8) return false;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -43,13 +44,22 @@ bool well_formed(std::string_view d) {
     while (i < d.size() && d[i] != '\'') {
         if (d[i] != '+' && d[i] != ':') return false;
         ++i;
-        if (i == d.size() || std::strchr("AaNn", d[i]) == nullptr) return false;
+        if (i == d.size() || std::strchr("AaNnF", d[i]) == nullptr) return false;
         ++i;
         const std::size_t digits = i;
         while (i < d.size() && d[i] >= '0' && d[i] <= '9') ++i;
         if (i == digits) return false;
     }
     return i == d.size() - 1;
+}
+
+// A built-in definition as its data file has it: F (a fixed-length number,
+// marked by the build) is the file's N.
+std::string as_in_file(std::string_view def) {
+    std::string text(def);
+    for (std::size_t i = 5; i < text.size(); ++i)
+        if (text[i] == 'F' && (text[i - 1] == '+' || text[i - 1] == ':')) text[i] = 'N';
+    return text;
 }
 
 std::vector<std::string> read_lines(const std::string& name) {
@@ -171,7 +181,7 @@ TEST(Tables, EachTableEqualsItsDataFile) {
             EXPECT_TRUE(present.insert(index).second) << "repeated tag " << line.substr(0, 3);
             const char* found = find(*table, index);
             ASSERT_NE(found, nullptr) << line.substr(0, 3);
-            EXPECT_EQ(std::string_view(found), line);
+            EXPECT_EQ(as_in_file(found), line);
         }
         std::string found_but_absent;
         for (int index = 0; index <= tag_index("ZZZ"); ++index) {
@@ -216,7 +226,7 @@ TEST(Tables, Lookups) {
         {&dirD_94B, "CNT", nullptr},
         {&dirD_94B, "PIA", nullptr},
         {&dirD_96A, "TMP", nullptr},
-        {&dirD_96B, "TMP", "TMP++A3+N3:A3'"},
+        {&dirD_96B, "TMP", "TMP++A3+F3:A3'"},
         {&dirD_97B, "MEA", nullptr},
         {&dirD_97B, "DSG", nullptr},
         {&dirD_97B, "HDI", nullptr},
