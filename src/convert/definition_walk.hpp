@@ -15,7 +15,7 @@ inline constexpr int FIELDSIZE = 16386;
 inline constexpr int FIELD_SPARE = 16;
 extern char field[FIELDSIZE + FIELD_SPARE];
 
-inline bool is_numeric(char type) { return type == 'N' || type == 'n'; }
+inline bool is_numeric(char type) { return type == 'N' || type == 'n' || type == 'F'; }
 
 // The next "+", ":" or "'" after p.
 inline const char* next_mark(const char* p) {

@@ -69,6 +69,26 @@ Def parse_def(const std::string& text) {
 
 using Table = std::map<std::string, Def>;
 
+// The built-in table of that name, or null.
+const directory::Table* built_in(const std::string& name) {
+    for (std::size_t i = 0; i < directory::TABLE_COUNT; ++i)
+        if (name == directory::all_tables[i]->name) return directory::all_tables[i];
+    return nullptr;
+}
+
+// The numbers of fixed length ("F") of the built-in definition: the same
+// positions of d are marked so, so that their zeros are expected back.
+void mark_fixed_length(Def& d, const directory::Table* t) {
+    if (t == nullptr) return;
+    const char* text = directory::find(*t, directory::tag_index(d.tag[0], d.tag[1], d.tag[2]));
+    if (text == nullptr) return;
+    Def b = parse_def(text);
+    if (b.elements.size() != d.elements.size()) return;
+    for (std::size_t e = 0; e < b.elements.size(); ++e)
+        for (std::size_t c = 0; c < b.elements[e].size() && c < d.elements[e].size(); ++c)
+            if (b.elements[e][c].type == 'F') d.elements[e][c].type = 'F';
+}
+
 // Every table of data/directories by its name ("D.96A", "I.97B", "default").
 const std::map<std::string, Table>& tables() {
     static const std::map<std::string, Table> all = [] {
@@ -77,9 +97,11 @@ const std::map<std::string, Table>& tables() {
             if (entry.path().extension() != ".txt") continue;
             std::ifstream f(entry.path());
             Table table;
+            const directory::Table* compiled = built_in(entry.path().stem().string());
             for (std::string line; std::getline(f, line);) {
                 if (line.size() < 8 || line[3] != '+') continue;
                 Def d = parse_def(line);
+                mark_fixed_length(d, compiled);
                 table.emplace(d.tag, d);
             }
             t.emplace(entry.path().stem().string(), std::move(table));
@@ -350,6 +372,7 @@ std::string suppress(const std::string& t) {
     std::size_t i = 0;
     for (; i < t.size() && (t[i] == '0' || t[i] == '-' || t[i] == ' '); ++i) zero = zero || t[i] == '0';
     if (i == t.size() && zero) return "0";
+    if (i < t.size() && (t[i] == '.' || t[i] == ',') && t[i - 1] == '0') --i;  // a digit before the mark
     if (i > 0 && minus) return "-" + t.substr(i);
     return t.substr(i);
 }
@@ -360,6 +383,10 @@ std::string normal_value(const std::optional<std::string>& v, const Pos& p) {
     switch (p.type) {
         case 'N':
             return text ? suppress(pad_number(*v, p.width)) : "";
+        case 'F': {  // fixed length: zeros kept, leading blanks dropped
+            std::string s = text ? pad_number(*v, p.width) : "";
+            return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+        }
         case 'n':
             return text ? pad_number(*v, p.width) : std::string(p.width, ' ');
         default: {
@@ -437,7 +464,7 @@ std::string layout(const Reading& r, const LineEnd& end) {
                 const auto& v = seg.values[e][k];
                 if (!v || v->empty())
                     out += std::string(p.width, ' ');
-                else if (p.type == 'N' || p.type == 'n')
+                else if (p.type == 'N' || p.type == 'n' || p.type == 'F')
                     out += pad_number(*v, p.width);
                 else
                     out += *v + std::string(p.width - v->size(), ' ');
@@ -905,6 +932,8 @@ TEST(RoundTrip, CorpusUtf8LinesCountCharacters) {
                     if (e < seg.values.size() && c < seg.values[e].size()) v = seg.values[e][c];
                     if (pos.type == 'N')
                         got = suppress(got);
+                    else if (pos.type == 'F')
+                        got = normal_value(got, pos);
                     else if (pos.type != 'n')
                         while (!got.empty() && got.back() == ' ') got.pop_back();
                     EXPECT_EQ(got, normal_value(v, pos)) << at << ", element " << e + 1 << ", component " << c + 1;
@@ -997,7 +1026,7 @@ struct Gen {
         std::size_t limit = p.width > 40 && !chance(10) ? 40 : p.width;
         std::size_t n = chance(25) ? limit : pick(limit + 1);
         std::string v;
-        if ((p.type == 'N' || p.type == 'n') && chance(80)) {
+        if ((p.type == 'N' || p.type == 'n' || p.type == 'F') && chance(80)) {
             if (n > 0 && chance(25)) v += '-';
             if (chance(20)) v += std::string(pick(3), '0');
             while (v.size() < n) v += (chance(10) && v.find('.') == std::string::npos) ? '.' : char('0' + pick(10));
