@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "directory/lookup.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
 
@@ -11,14 +10,6 @@ namespace morvad::convert {
 namespace {
 
 constexpr int ADVICE_LENGTH = 6;
-
-// Whether a byte can be a separator: no letter or digit (they make tags and
-// values), no blank, no ";" (which begins a comment line) and no NUL (which
-// stands for "no release character").
-bool usable(unsigned char c) {
-    return !directory::tag_letter(static_cast<char>(c)) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' &&
-           c != 0;
-}
 
 // A separator as messages show it: 'c' when printable, else 0xNN.
 struct Shown {
@@ -42,14 +33,12 @@ bool service_advice(Seps& seps) {
         return false;
     }
     const unsigned char* b = io::FBUF + io::INBUF;
-    unsigned char cs = b[0], es = b[1], rc = b[3], st = b[5];
-    bool separators = usable(cs) && usable(es) && usable(st) && cs != es && cs != st && es != st;
-    bool release = rc == ' ' || (rc != 0 && rc != cs && rc != es && rc != st);
-    if (!separators || !release) {
+    Seps declared;
+    if (!advised_seps(b, &declared)) {
         warn("Warning: service string advice UNA at line %d not used (unusable separators)\n", line);
         return false;
     }
-    Seps declared{es, cs, st, static_cast<unsigned char>(rc == ' ' ? 0 : rc)};
+    unsigned char cs = declared.cs, es = declared.es, rc = b[3], st = declared.st;
     if (same_seps(declared, seps)) return false;
     for (int i = 0; i < ADVICE_LENGTH; ++i)
         if (b[i] == '\n') ++io::LINENO;

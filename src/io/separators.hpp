@@ -29,6 +29,29 @@ inline bool skipped_break(const Seps& s, int c) {
     return (c == '\n' || c == '\r') && c != s.es && c != s.cs && c != s.st && c != s.rc;
 }
 
+// Whether a byte can be a separator: no letter or digit (they make tags and
+// values), no blank, no ";" (which begins a comment line) and no NUL (which
+// stands for "no release character").
+inline bool usable_separator(unsigned char c) {
+    unsigned char u = c & 0xDF;  // upper case for letters
+    return !(u >= 'A' && u <= 'Z') && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0;
+}
+
+// The set that the six characters of a service string advice UNA declare
+// (component separator, element separator, decimal mark, release character,
+// a reserved character, segment terminator), when they make a usable one:
+// three usable, different separators, and a release character that is a
+// blank (none) or another byte.
+inline bool advised_seps(const unsigned char* b, Seps* out) {
+    unsigned char cs = b[0], es = b[1], rc = b[3], st = b[5];
+    bool separators = usable_separator(cs) && usable_separator(es) && usable_separator(st) && cs != es &&
+                      cs != st && es != st;
+    bool release = rc == ' ' || (rc != 0 && rc != cs && rc != es && rc != st);
+    if (!separators || !release) return false;
+    *out = Seps{es, cs, st, static_cast<unsigned char>(rc == ' ' ? 0 : rc)};
+    return true;
+}
+
 inline constexpr Seps LEVEL_A{'+', ':', '\'', '?'};
 inline constexpr Seps LEVEL_B{0x1D, 0x1F, 0x1C, 0};
 

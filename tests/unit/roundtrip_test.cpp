@@ -513,17 +513,55 @@ void expect_same_lines(const std::string& got, const std::string& want, const st
     EXPECT_EQ(got.size(), want.size()) << what;
 }
 
-// -ab then -ba: releases of characters that are not separators go, and the
-// syntax identifier UNB+UNOB comes back as UNB+UNOA.
+// Whether six characters make a usable service string advice: three
+// separators that are no letter, digit, blank, ";" or NUL and differ, a
+// release character that is a blank or another byte.
+bool usable_advice(const std::string& six, Seps* out) {
+    auto sep = [](unsigned char c) { return !std::isalnum(c) && c != ' ' && c != ';' && c != 0; };
+    unsigned char cs = six[0], es = six[1], rc = six[3], st = six[5];
+    if (!sep(cs) || !sep(es) || !sep(st) || cs == es || cs == st || es == st) return false;
+    if (rc != ' ' && (rc == 0 || rc == cs || rc == es || rc == st)) return false;
+    *out = Seps{es, cs, st, static_cast<unsigned char>(rc == ' ' ? 0 : rc)};
+    return true;
+}
+
+// -ab then -ba: every value comes back with + : ' ? (a service string advice
+// at the start or after a terminator declares the separators it is read
+// with, and comes back as UNA:+ with its decimal mark, ? and its fifth
+// character); releases of characters that are not separators go; the syntax
+// identifier UNB+UNOB comes back as UNB+UNOA.
 std::string transliterated_back(const std::string& in) {
     std::string out;
+    Seps s = A;
+    bool after = true;  // an advice may begin here
+    auto data = [&](char c) {
+        if (c == '+' || c == ':' || c == '\'' || c == '?') out += '?';
+        out += c;
+    };
     for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '?' && i + 1 < in.size()) {
-            char n = in[++i];
-            if (n == '+' || n == ':' || n == '\'' || n == '?') out += '?';
-            out += n;
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        Seps declared;
+        if (after && in.compare(i, 3, "UNA") == 0 && i + 9 <= in.size() && usable_advice(in.substr(i + 3, 6), &declared)) {
+            out += std::string("UNA:+") + in[i + 5] + '?' + in[i + 7] + '\'';
+            s = declared;
+            i += 8;
+            continue;
+        }
+        if (s.rc != 0 && c == s.rc && i + 1 < in.size()) {
+            data(in[++i]);
+            after = false;
+        } else if (c == s.es) {
+            out += '+';
+            after = false;
+        } else if (c == s.cs) {
+            out += ':';
+            after = false;
+        } else if (c == s.st) {
+            out += '\'';
+            after = true;
         } else {
-            out += in[i];
+            data(static_cast<char>(c));
+            if (c != ' ' && c != '\n' && c != '\r') after = false;
         }
     }
     for (std::size_t p = 0; (p = out.find("UNB+UNOB", p)) != std::string::npos; p += 8) out[p + 7] = 'A';
