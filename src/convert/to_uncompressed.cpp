@@ -37,6 +37,7 @@ struct Walk {
     bool totals;  // a count segment under -num
     bool sum;     // -num: numeric values go into the total
     bool force;   // -f: empty fields get a small value
+    bool repeating;  // a repetition separator is in force (syntax version 4)
     char zero;    // the fill of empty numeric fields: ' ', or '0' under -0
     StopVecs v;  // the stop bytes (a copy of stops.v, kept in registers)
 };
@@ -174,13 +175,28 @@ MORVAD_INLINE const char* blank_fields(Walk& k, const char* p, bool components_o
     return p;
 }
 
+// The value after the separator k.c, which becomes the byte that ended it
+// (gather, or repeating_value under a repetition separator).
+MORVAD_INLINE Value take_value(Walk& k, bool keep, bool copy) {
+    if (k.repeating) [[unlikely]]
+        return repeating_value(k.s, k.c, keep);
+    return gather(k.v, k.s, k.c, keep, copy);
+}
+
+// After a field: a value ended by the repetition separator has its further
+// occurrences read over, once its own warnings are said.
+MORVAD_INLINE void after_value(Walk& k) {
+    if (k.repeating && k.c == k.s.rs) [[unlikely]]
+        k.c = skip_repetitions(k.s, k.elements);
+}
+
 // A further component: its field, the total, the header hook.
 MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     if (k.header) field[0] = '\0';
     bool total_here = k.totals && is_numeric(f.type);
     Value v = ABSENT;
     spilled = false;
-    if (k.c == k.s.cs) v = gather(k.v, k.s, k.c, !total_here, k.header || total_here);
+    if (k.c == k.s.cs) v = take_value(k, !total_here, k.header || total_here);
     if (total_here) {
         prtCntNum(field);
         Value t{field, std::strlen(field)};
@@ -200,6 +216,7 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     }
     ++k.fieldno;
     if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
+    after_value(k);
 }
 
 // A ":" where an element must begin.
@@ -257,7 +274,7 @@ struct GeneralSteps {
         if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_components(k.s, k.fieldno);
         if (k.c == k.s.es) {
             ++k.elements;
-            v = gather(k.v, k.s, k.c, true, k.header);
+            v = take_value(k, true, k.header);
         }
         put_field(k, f.type, f.width, v);
         check_width(k.fieldno, v, f.width);
@@ -269,6 +286,7 @@ struct GeneralSteps {
         }
         ++k.fieldno;
         if (k.header && k.fieldno == 2) directory::header_field(k.fieldno, field, std::strlen(field));
+        after_value(k);
     }
 
     MORVAD_INLINE void component(const FieldSpec& f) { convert::component(k, f); }
@@ -511,12 +529,13 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
     k.zero = settings.zero;
     k.totals = k.sum && INCNTNUM;
     k.plain = !k.force && k.zero == ' ' && !k.totals && !k.header;
+    k.repeating = seps.rs != 0;
     cput_block(definition, 3);
     k.c = next_data(seps);
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
-    if (k.plain && !k.sum) {
+    if (k.plain && !k.sum && !k.repeating) {
         walk_plain(k, p);
     } else {
         k.v = stops.v;

@@ -11,6 +11,10 @@ namespace {
 
 constexpr int ADVICE_LENGTH = 6;
 
+// The repetition separator of a syntax version 4 interchange: the fifth
+// character of the last usable advice (a blank: none), "*" without one.
+unsigned char advised_repetition = '*';
+
 // A separator as messages show it: 'c' when printable, else 0xNN.
 struct Shown {
     char text[8];
@@ -39,6 +43,8 @@ bool service_advice(Seps& seps) {
         return false;
     }
     unsigned char cs = declared.cs, es = declared.es, rc = b[3], st = declared.st;
+    advised_repetition = b[4] == ' ' ? 0 : b[4];
+    declared.rs = seps.rs;  // in force until the interchange ends
     if (same_seps(declared, seps)) return false;
     for (int i = 0; i < ADVICE_LENGTH; ++i)
         if (b[i] == '\n') ++io::LINENO;
@@ -48,5 +54,24 @@ bool service_advice(Seps& seps) {
            line, shown(es).text, shown(cs).text, shown(st).text, rc == ' ' ? "none" : shown(rc).text);
     return true;
 }
+
+void interchange_syntax(bool header, Seps& seps) {
+    seps.rs = 0;
+    if (!header) return;
+    // The syntax identifier and its version: the element separator, up to
+    // four letters, the component separator, "4", a separator.
+    int n = io::peek_bytes(io::PEEK_MAX);
+    const unsigned char* b = io::FBUF + io::INBUF;
+    if (n < 4 || b[0] != seps.es) return;
+    int i = 1;
+    while (i < n && i <= 5 && b[i] != seps.cs && b[i] != seps.es && b[i] != seps.st) ++i;
+    if (i + 2 >= n || b[i] != seps.cs || b[i + 1] != '4') return;
+    if (b[i + 2] != seps.es && b[i + 2] != seps.cs && b[i + 2] != seps.st) return;
+    unsigned char r = advised_repetition;
+    if (r == seps.es || r == seps.cs || r == seps.st || r == seps.rc || !usable_separator(r)) return;
+    seps.rs = r;
+}
+
+void reset_advice() { advised_repetition = '*'; }
 
 }  // namespace morvad::convert

@@ -14,4 +14,13 @@ namespace morvad::convert {
 // scanned as any text between segments; an unusable advice gets a warning.
 bool service_advice(Seps& seps);
 
+// At the tag of an interchange header UNB (`header`) or trailer UNZ, just
+// read under -au/-bu: from a UNB that names syntax version 4 to its UNZ the
+// repetition separator is in force (seps.rs): the fifth character of the
+// last usable advice (a blank: none), else "*".
+void interchange_syntax(bool header, Seps& seps);
+
+// Forget the advice of an earlier run.
+void reset_advice();
+
 }  // namespace morvad::convert

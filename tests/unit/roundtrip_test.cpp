@@ -220,6 +220,7 @@ struct Segment {
     // in the definition, in input order: components beyond an element of the
     // definition, then elements beyond its last.
     std::vector<std::pair<int, int>> beyond = {};
+    std::vector<int> repeats = {};  // input elements given more than once (syntax version 4)
     bool glued = false;  // data right after the tag
     std::size_t after_tag = 0;  // where the bytes after the tag begin
 };
@@ -229,7 +230,31 @@ struct Reading {
     int unknown = 0;  // three-letter windows that no table holds
 };
 
+
 bool letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The set a service string advice UNA at `at` declares, when -au takes it: six
+// characters follow, the three separators differ, none of them (nor the
+// release character) a letter, digit, blank, ";" or NUL; blank release: none.
+std::optional<Seps> advice_at(const std::string& in, std::size_t at) {
+    if (in.compare(at, 3, "UNA") != 0 || at + 9 > in.size()) return std::nullopt;
+    auto u = [&](std::size_t k) { return static_cast<unsigned char>(in[at + 3 + k]); };
+    auto usable = [](int c) { return !letter(c) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0; };
+    Seps s{u(1), u(0), u(5), u(3) == ' ' ? 0 : u(3)};
+    if (!usable(s.es) || !usable(s.cs) || !usable(s.st) || s.es == s.cs || s.es == s.st || s.cs == s.st) return std::nullopt;
+    if (u(3) != ' ' && (u(3) == 0 || u(3) == s.es || u(3) == s.cs || u(3) == s.st)) return std::nullopt;
+    return s;
+}
+
+
+// The repetition separator of a syntax version 4 interchange from the fifth
+// character of the last advice (a blank: none), "*" without one, when it is
+// no other separator.
+int repetition_separator(unsigned char advised, const Seps& s) {
+    auto usable = [](int c) { return !letter(c) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0; };
+    if (!usable(advised) || advised == s.es || advised == s.cs || advised == s.st || advised == s.rc) return 0;
+    return advised;
+}
 
 Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
     Reading out;
@@ -254,6 +279,8 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
             if (in[counted] == '\n') ++line;
         return line;
     };
+    unsigned char advised = '*';  // the fifth character of the last advice
+    int rs = 0;                   // the repetition separator in force, 0 for none
     while (i < in.size()) {
         w[2] = get();
         at[2] = i - 1;
@@ -266,8 +293,10 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                                                 static_cast<char>(w[2])});
             bool header = false;
             const Def* def = rel.lookup(tag, &header);
+            if (tag == "UNZ") rs = 0;
             if (def == nullptr) {
                 ++out.unknown;
+                if (auto d = advice_at(in, at[0]); d && tag == "UNA") advised = static_cast<unsigned char>(in[at[0] + 7]);
             } else {
                 Segment seg{def, {}, "", at[0], 0, line_of(at[2])};
                 seg.after_tag = at[2] + 1;
@@ -282,7 +311,7 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                         return v;
                     }
                     for (;;) {
-                        if (c == s.st || c == END) break;
+                        if (c == s.st || c == END || (rs != 0 && c == rs)) break;
                         if (s.rc != 0 && c == s.rc && (c = get_data()) == END) break;
                         v += static_cast<char>(c);
                         c = get_data();
@@ -290,6 +319,15 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                     }
                     cur = c;
                     return v;
+                };
+                // Further occurrences of an element, up to the next element separator.
+                auto skip_repetitions = [&](int element) {
+                    int c = get_data();
+                    for (; c != s.es && c != s.st && c != END; c = get_data())
+                        if (s.rc != 0 && c == s.rc && (c = get_data()) == END) break;
+                    cur = c;
+                    seg.repeats.push_back(element);
+                    if (seg.trouble.empty()) seg.trouble = "an element repeated";
                 };
                 std::string v3, v4;
                 int fieldno = 0;
@@ -312,6 +350,7 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                                 seg.trouble = "NUL byte inside a value";
                         }
                         seg.values.back().push_back(v);
+                        if (rs != 0 && cur == rs) skip_repetitions(in_element);
                     }
                     // Components where the definition's element has ended
                     // are read over up to the next element separator.
@@ -342,6 +381,10 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                         seg.beyond.emplace_back(in_element + 1, 1);
                 }
                 if (header) rel.header(v3, v4);
+                if (tag == "UNB")
+                    rs = seg.values.size() > 0 && seg.values[0].size() > 1 && seg.values[0][1] == "4"
+                             ? repetition_separator(advised, s)
+                             : 0;
                 int next = get();
                 w[0] = w[1] = 0;
                 at[2] = i - 1;
@@ -513,18 +556,6 @@ void expect_same_lines(const std::string& got, const std::string& want, const st
     EXPECT_EQ(got.size(), want.size()) << what;
 }
 
-// Whether six characters make a usable service string advice: three
-// separators that are no letter, digit, blank, ";" or NUL and differ, a
-// release character that is a blank or another byte.
-bool usable_advice(const std::string& six, Seps* out) {
-    auto sep = [](unsigned char c) { return !std::isalnum(c) && c != ' ' && c != ';' && c != 0; };
-    unsigned char cs = six[0], es = six[1], rc = six[3], st = six[5];
-    if (!sep(cs) || !sep(es) || !sep(st) || cs == es || cs == st || es == st) return false;
-    if (rc != ' ' && (rc == 0 || rc == cs || rc == es || rc == st)) return false;
-    *out = Seps{es, cs, st, static_cast<unsigned char>(rc == ' ' ? 0 : rc)};
-    return true;
-}
-
 // -ab then -ba: every value comes back with + : ' ? (a service string advice
 // at the start or after a terminator declares the separators it is read
 // with, and comes back as UNA:+ with its decimal mark, ? and its fifth
@@ -540,10 +571,10 @@ std::string transliterated_back(const std::string& in) {
     };
     for (std::size_t i = 0; i < in.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(in[i]);
-        Seps declared;
-        if (after && in.compare(i, 3, "UNA") == 0 && i + 9 <= in.size() && usable_advice(in.substr(i + 3, 6), &declared)) {
+        std::optional<Seps> declared = after ? advice_at(in, i) : std::nullopt;
+        if (declared) {
             out += std::string("UNA:+") + in[i + 5] + '?' + in[i + 7] + '\'';
-            s = declared;
+            s = *declared;
             i += 8;
             continue;
         }
@@ -705,19 +736,6 @@ TEST(RoundTrip, CorpusFiles) {
 
 // ---------------------------------------------------------------- declared separators
 
-// The set a service string advice UNA at `at` declares, when -au takes it: six
-// characters follow, the three separators differ, none of them (nor the
-// release character) a letter, digit, blank, ";" or NUL; blank release: none.
-std::optional<Seps> advice_at(const std::string& in, std::size_t at) {
-    if (in.compare(at, 3, "UNA") != 0 || at + 9 > in.size()) return std::nullopt;
-    auto u = [&](std::size_t k) { return static_cast<unsigned char>(in[at + 3 + k]); };
-    auto usable = [](int c) { return !letter(c) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0; };
-    Seps s{u(1), u(0), u(5), u(3) == ' ' ? 0 : u(3)};
-    if (!usable(s.es) || !usable(s.cs) || !usable(s.st) || s.es == s.cs || s.es == s.st || s.cs == s.st) return std::nullopt;
-    if (u(3) != ' ' && (u(3) == 0 || u(3) == s.es || u(3) == s.cs || u(3) == s.st)) return std::nullopt;
-    return s;
-}
-
 // The interchange written with the ordinary separators: every advice becomes
 // UNA:+ with its decimal mark and reserved character kept, separators are
 // mapped, data characters that are level A separators are released. A line
@@ -826,6 +844,8 @@ TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
                 want_beyond.insert(at + " has more data than its definition (from element " + std::to_string(e) +
                                    ", component " + std::to_string(c) + " on, not converted)");
             if (seg.glued) want_beyond.insert(at + " has data right after its tag (not converted)");
+            for (int e : seg.repeats)
+                want_beyond.insert(at + " repeats element " + std::to_string(e) + " (from its 2nd occurrence on, not converted)");
         }
         std::set<std::string> got_long, got_beyond;
         std::istringstream err(u.err);
