@@ -46,7 +46,6 @@ inline void set_stop_bytes(Stops& stops, const Seps& s) {
         std::memset(stops.is, 0, sizeof stops.is);
         stops.is[static_cast<unsigned char>('\n')] = stops.is[static_cast<unsigned char>('\r')] = stops.is[s.es] = stops.is[s.cs] = stops.is[s.st] = 1;
         if (s.rc != 0) stops.is[s.rc] = 1;
-        if (s.rs != 0) stops.is[s.rs] = 1;  // the byte-wise path only (repeating_value)
         stops.seps = s;
 #if defined(__SSE2__)
         stops.v.es = _mm_set1_epi8(static_cast<char>(s.es));

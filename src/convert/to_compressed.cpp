@@ -160,8 +160,9 @@ inline char zero_suppressed(const char* text, std::size_t count, std::size_t* st
         *start = i;
         return '0';
     }
-    // A decimal mark keeps the '0' right before it.
-    if (i < count && (text[i] == '.' || text[i] == ',') && i > 0 && text[i - 1] == '0') --i;
+    // A decimal mark ("." or ",", the bytes that are "." with bit 1 set) keeps
+    // the '0' right before it. The text has readable bytes behind its count.
+    if ((text[i] | 2) == '.' && i < count && i > 0 && text[i - 1] == '0') --i;
     *start = i;
     if (i > 0 && text[0] == '-') return '-';
     return 0;
@@ -398,10 +399,11 @@ MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition
             end = 0;  // spaces only: empty as an "A" or "N" field
         } else if (fs.type == 'N') {
             lead = zero_suppressed(text, width, &start);
-        } else if (fs.type == 'F') {
-            start = leading_blanks(text, width);
         } else if (fs.type != 'n') {
-            end = without_trailing_spaces(text, width);
+            if (fs.type == 'F') [[unlikely]]
+                start = leading_blanks(text, width);
+            else
+                end = without_trailing_spaces(text, width);
         }
         bool empty = lead == 0 && start >= end;
         if (!empty && first_special(text, start, end, f) < end) break;

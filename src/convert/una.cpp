@@ -44,7 +44,6 @@ bool service_advice(Seps& seps) {
     }
     unsigned char cs = declared.cs, es = declared.es, rc = b[3], st = declared.st;
     advised_repetition = b[4] == ' ' ? 0 : b[4];
-    declared.rs = seps.rs;  // in force until the interchange ends
     if (same_seps(declared, seps)) return false;
     for (int i = 0; i < ADVICE_LENGTH; ++i)
         if (b[i] == '\n') ++io::LINENO;
@@ -55,8 +54,10 @@ bool service_advice(Seps& seps) {
     return true;
 }
 
-void interchange_syntax(bool header, Seps& seps) {
-    seps.rs = 0;
+unsigned char repetition;
+
+void interchange_syntax(bool header, const Seps& seps) {
+    repetition = 0;
     if (!header) return;
     // The syntax identifier and its version: the element separator, up to
     // four letters, the component separator, "4", a separator.
@@ -69,9 +70,12 @@ void interchange_syntax(bool header, Seps& seps) {
     if (b[i + 2] != seps.es && b[i + 2] != seps.cs && b[i + 2] != seps.st) return;
     unsigned char r = advised_repetition;
     if (r == seps.es || r == seps.cs || r == seps.st || r == seps.rc || !usable_separator(r)) return;
-    seps.rs = r;
+    repetition = r;
 }
 
-void reset_advice() { advised_repetition = '*'; }
+void reset_advice() {
+    advised_repetition = '*';
+    repetition = 0;
+}
 
 }  // namespace morvad::convert

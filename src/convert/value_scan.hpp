@@ -11,6 +11,7 @@
 #include "convert/inline.hpp"
 #include "convert/segment_warnings.hpp"
 #include "convert/stop_bytes.hpp"
+#include "convert/una.hpp"
 #include "io/byteio.hpp"
 #include "io/separators.hpp"
 #include "io/utf8.hpp"
@@ -90,7 +91,8 @@ inline constexpr std::size_t IN_PLACE = 256;
 // be written whole without fill: it is streamed out as it comes (unless
 // `keep` is false), and the buffer keeps its beginning. The byte that ended
 // the value is left in slow_c.
-// With Repeating, the repetition separator (in force) ends a value too.
+// With Repeating, the repetition separator in force ends a value too (and
+// the value is read a byte at a time: the stop bytes do not hold it).
 template <bool Repeating = false>
 MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
     const io::ByteClass& stop = stops.is;
@@ -98,7 +100,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
     std::size_t more = 0;  // bytes past the field buffer
     io::CharCount spill_chars;  // -utf8: the characters of a spilled value
     int c = next_data(s);
-    if (c == s.es || c == s.cs || (Repeating && c == s.rs)) {
+    if (c == s.es || c == s.cs || (Repeating && c == repetition)) {
         field[0] = '\0';
         slow_c = c;
         return Value{field, 0};
@@ -112,7 +114,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
         if (n < FIELDSIZE - 1) {
             field[n++] = static_cast<char>(c);
             // Plain bytes that follow in the input buffer go in one move.
-            n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
+            if (!Repeating) n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
         } else {
             if (!spilled && keep) io::cput_block_slow(field, n);
             if (!spilled && utf8_fields)
@@ -123,7 +125,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
             ++more;
         }
         c = next_data(s);
-        if (c == s.es || c == s.cs || (Repeating && c == s.rs)) break;
+        if (c == s.es || c == s.cs || (Repeating && c == repetition)) break;
     }
     spilled_length = n + more;
     field[n] = '\0';

@@ -33,9 +33,6 @@ inline void take_window(char* window, Seps& seps, const Settings& settings, bool
         line_feeds = false;
         line_feeds_end_segments(seps);
     }
-    if (!settings.direction && definition[0] == 'U' && definition[1] == 'N' &&
-        (definition[2] == 'B' || definition[2] == 'Z')) [[unlikely]]
-        convert::interchange_syntax(definition[2] == 'B', seps);
     int c = convert::read_tag(definition, seps, settings);
     directory::end_message_header();
     window[0] = 0;

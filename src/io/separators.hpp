@@ -8,21 +8,20 @@
 namespace morvad {
 
 // The separator set: element separator, component separator, segment
-// terminator, release character (0 = none, as at level B), and the
-// repetition separator in force (0 = none: outside a syntax version 4
-// interchange it is data).
+// terminator, release character (0 = none, as at level B). The repetition
+// separator of syntax version 4 lives apart (convert/una.hpp), so that the
+// set stays one word.
 struct Seps {
     unsigned char es, cs, st, rc;
-    unsigned char rs = 0;
 };
 
-// Whether two sets are the same, the first four compared as one word.
+// Whether two sets are the same, compared as one word.
 inline bool same_seps(const Seps& a, const Seps& b) {
     std::uint32_t x, y;
-    static_assert(sizeof x + 1 == sizeof a);
+    static_assert(sizeof x == sizeof a);
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
-    return x == y && a.rs == b.rs;
+    return x == y;
 }
 
 // Whether byte c is a line break that -au and -bu skip, inside a segment and
