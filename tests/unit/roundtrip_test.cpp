@@ -415,7 +415,7 @@ std::string suppress(const std::string& t) {
     std::size_t i = 0;
     for (; i < t.size() && (t[i] == '0' || t[i] == '-' || t[i] == ' '); ++i) zero = zero || t[i] == '0';
     if (i == t.size() && zero) return "0";
-    if (i < t.size() && (t[i] == '.' || t[i] == ',') && t[i - 1] == '0') --i;  // a digit before the mark
+    if (i > 0 && i < t.size() && (t[i] == '.' || t[i] == ',') && t[i - 1] == '0') --i;  // a digit before the mark
     if (i > 0 && minus) return "-" + t.substr(i);
     return t.substr(i);
 }
