@@ -397,13 +397,12 @@ MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition
         char lead = 0;
         if (fs.type != 'n' && q + width <= ahead) {
             end = 0;  // spaces only: empty as an "A" or "N" field
+        } else if (!is_numeric(fs.type)) {
+            end = without_trailing_spaces(text, width);
         } else if (fs.type == 'N') {
             lead = zero_suppressed(text, width, &start);
-        } else if (fs.type != 'n') {
-            if (fs.type == 'F') [[unlikely]]
-                start = leading_blanks(text, width);
-            else
-                end = without_trailing_spaces(text, width);
+        } else if (fs.type == 'F') {
+            start = leading_blanks(text, width);
         }
         bool empty = lead == 0 && start >= end;
         if (!empty && first_special(text, start, end, f) < end) break;
