@@ -323,7 +323,7 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
                       unsigned char** out) {
     const Seps& s = f.s;
     unsigned char* o = *out;
-    if (es + cs <= 16 && n <= 64 && o + 96 <= io::CBUF + (io::BUFSIZE - 1)) {
+    if (es + cs <= 16 && n <= 64 && o + 96 <= io::CBUF + io::BUFSIZE) {
 #if defined(__SSE2__)
         // Sixteen of each separator, in one store each; the next write
         // covers what lies past the count.
