@@ -311,14 +311,18 @@ inline bool after_terminator(const unsigned char* in, std::size_t k, unsigned ch
 // pattern never matches it, so `emit` writes it here, as the byte-by-byte
 // path would, and the run goes on.
 template <class Emit>
-std::size_t map_run(const Direction& d, Emit& emit, bool& after) {
+std::size_t map_run(const Direction& d, Emit& emit, bool& after_out) {
     std::size_t total = 0;
+    bool after = after_out;  // in a register while the steps store into the buffers
     for (;;) {
         if (io::CLEN == io::BUFSIZE) io::CFLUSH();
         std::size_t n = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
         std::size_t room = static_cast<std::size_t>(io::BUFSIZE - io::CLEN);
         if (n > room) n = room;
-        if (n == 0) return total;
+        if (n == 0) {
+            after_out = after;
+            return total;
+        }
         int lines = 0;
         const unsigned char* in = io::FBUF + io::INBUF;
         unsigned char* out = io::CBUF + io::CLEN;
@@ -338,7 +342,10 @@ std::size_t map_run(const Direction& d, Emit& emit, bool& after) {
         // The byte after it is in the buffer, so emit (which reads it in level
         // A input) never meets the end of the input.
         unsigned char c = io::FBUF[io::INBUF];
-        if (c == 'U' || c == '\n' || io::INBUF + 1 >= io::BUFLEN) return total;
+        if (c == 'U' || c == '\n' || io::INBUF + 1 >= io::BUFLEN) {
+            after_out = after;
+            return total;
+        }
         io::FGETC();  // c itself
         emit(c, false);
         after = false;  // a release, or a released byte
