@@ -280,8 +280,8 @@ void begin_message(const char* definition) {
     put_number<6>(context.text + SEG_AT, 1);
     context.text[STATE_AT] = 'N';
     std::size_t need = CONTEXT_WIDTH + line_width(definition) + 64;
-    if (need > static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN)) io::CFLUSH();
-    context.header_at = need <= static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN) ? io::CLEN : -1;
+    if (need > static_cast<std::size_t>(io::BUFSIZE - io::CLEN)) io::CFLUSH();
+    context.header_at = need <= static_cast<std::size_t>(io::BUFSIZE - io::CLEN) ? io::CLEN : -1;
 }
 
 // The message header has been converted: its structure is known.
@@ -348,7 +348,7 @@ MORVAD_NOINLINE int put_line_slowly(const char* definition, const Seps& seps, co
 }
 
 MORVAD_INLINE int put_line(const char* definition, const Seps& seps, const Settings& settings) {
-    if (io::CLEN > io::BUFSIZE - 1 - CONTEXT_WIDTH) return put_line_slowly(definition, seps, settings);
+    if (io::CLEN > io::BUFSIZE - CONTEXT_WIDTH) return put_line_slowly(definition, seps, settings);
     std::memcpy(io::CBUF + io::CLEN, context.text, CONTEXT_WIDTH);
     io::CLEN += CONTEXT_WIDTH;
     return convert_after_context(definition, seps, settings);

@@ -139,7 +139,7 @@ MORVAD_INLINE void put_field(const Walk& k, char type, int width, const Value& v
         width = static_cast<int>(w);
     }
     std::size_t len = n > w ? n : w;
-    bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE - 1;
+    bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE;
     if (n == 0 && (k.force || !room)) {
         put_blank(k.force, k.zero, type, width, v.text);
         return;
@@ -176,13 +176,29 @@ MORVAD_INLINE const char* blank_fields(Walk& k, const char* p, bool components_o
     return p;
 }
 
+// The value after the separator k.c, which becomes the byte that ended it
+// (gather, or repeating_value under a repetition separator).
+template <bool Repeating>
+MORVAD_INLINE Value take_value(Walk& k, bool keep, bool copy) {
+    if (Repeating) return repeating_value(k.s, k.c, keep);
+    return gather(k.v, k.s, k.c, keep, copy);
+}
+
+// After a field: a value ended by the repetition separator has its further
+// occurrences read over, once its own warnings are said.
+template <bool Repeating>
+MORVAD_INLINE void after_value(Walk& k) {
+    if (Repeating && k.c == repetition) k.c = skip_repetitions(k.s, k.elements);
+}
+
 // A further component: its field, the total, the header hook.
+template <bool Repeating>
 MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     if (k.header) field[0] = '\0';
     bool total_here = k.totals && is_numeric(f.type);
     Value v = ABSENT;
     spilled = false;
-    if (k.c == k.s.cs) v = gather(k.v, k.s, k.c, !total_here, k.header || total_here);
+    if (k.c == k.s.cs) v = take_value<Repeating>(k, !total_here, k.header || total_here);
     if (total_here) {
         prtCntNum(field);
         Value t{field, std::strlen(field)};
@@ -202,6 +218,7 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     }
     ++k.fieldno;
     if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
+    after_value<Repeating>(k);
 }
 
 // A ":" where an element must begin.
@@ -243,7 +260,9 @@ MORVAD_INLINE void walk_fields(const char* p, Steps& steps) {
     }
 }
 
-// The steps of the general walk: -f, -0, -num, the header hook.
+// The steps of the general walk: -f, -0, -num, the header hook; with
+// Repeating, a repetition separator in force.
+template <bool Repeating>
 struct GeneralSteps {
     Walk& k;
 
@@ -259,7 +278,7 @@ struct GeneralSteps {
         if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_components(k.s, k.fieldno);
         if (k.c == k.s.es) {
             ++k.elements;
-            v = gather(k.v, k.s, k.c, true, k.header);
+            v = take_value<Repeating>(k, true, k.header);
         }
         put_field(k, f.type, f.width, v);
         check_width(k.fieldno, v, f.width);
@@ -271,9 +290,10 @@ struct GeneralSteps {
         }
         ++k.fieldno;
         if (k.header && k.fieldno == 2) directory::header_field(k.fieldno, field, std::strlen(field));
+        after_value<Repeating>(k);
     }
 
-    MORVAD_INLINE void component(const FieldSpec& f) { convert::component(k, f); }
+    MORVAD_INLINE void component(const FieldSpec& f) { convert::component<Repeating>(k, f); }
 };
 
 // The cursors of walk_plain: held in locals and written back to INBUF and
@@ -295,7 +315,7 @@ struct Cursors {
 #endif
 };
 
-inline constexpr std::size_t OUT_LAST = io::BUFSIZE - 1;  // CLEN stays below this
+inline constexpr std::size_t OUT_LAST = io::BUFSIZE;  // CLEN stays at or below this
 
 #if defined(__SSE2__)
 // A text of n <= 32 bytes padded with spaces to w <= 32, written at o as 32
@@ -483,6 +503,14 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
     k.elements = steps.elements;
 }
 
+// The walk of a segment under a repetition separator (syntax version 4): the
+// general steps, out of line, so that the common walks stay as they were.
+MORVAD_NOINLINE void walk_repeating(Walk& k, const char* p) {
+    k.v = stops.v;
+    GeneralSteps<true> steps{k};
+    walk_fields(p, steps);
+}
+
 // The walk ended on the byte c, not the terminator, after taking `elements`
 // elements of the input. At a component separator the last element's further
 // components are read over (skip_components). At an element separator the
@@ -528,11 +556,13 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
-    if (k.plain && !k.sum) {
+    if (repetition != 0) [[unlikely]] {
+        walk_repeating(k, p);
+    } else if (k.plain && !k.sum) {
         walk_plain(k, p);
     } else {
         k.v = stops.v;
-        GeneralSteps steps{k};
+        GeneralSteps<false> steps{k};
         walk_fields(p, steps);
     }
     int result;

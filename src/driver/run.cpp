@@ -5,6 +5,7 @@
 
 #include "convert/group_walk.hpp"
 #include "convert/total.hpp"
+#include "convert/una.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/in_force.hpp"
@@ -60,6 +61,7 @@ void reset_all(const Environment& env, const Settings& settings) {
     convert::reset_total();
     convert::reset_writer();
     convert::reset_group_walk();
+    convert::reset_advice();
     io::reset(io::Source{}, io::Sink{});
 }
 
