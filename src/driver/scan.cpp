@@ -159,8 +159,14 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
             c = static_cast<char>(handed);
             handed = NOT_TAKEN;
             ++pos;
-        } else if (lead == 0 && io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) &&
-                   tag_letter(b[2])) {
+            // The common case: the segment's line feed, the next tag behind it.
+            if (lead != 0 || !space_at_start(static_cast<unsigned char>(c)) || io::BUFLEN - io::INBUF < 3 ||
+                !tag_letter(b[0]) || !tag_letter(b[1]) || !tag_letter(b[2])) goto look;
+        } else if (lead != 0 || io::BUFLEN - io::INBUF < 3 || !tag_letter(b[0]) || !tag_letter(b[1]) ||
+                   !tag_letter(b[2])) {
+            goto read;
+        }
+        {
             // At a segment start, three letters in the buffer are taken at once.
             io::INBUF += 3;
             pos += 3;
@@ -172,7 +178,9 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
             }
             w0 = w1 = 0;
             continue;
-        } else {
+        }
+    read:
+        {
             c = static_cast<char>(io::FGETC());
             if (io::FEOF()) break;
             ++pos;
@@ -188,6 +196,7 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
                 c = '\n';  // the line's end, or the input's
             }
         }
+    look:
         unsigned char u = static_cast<unsigned char>(c);
         if (lead == 0) {
             if (space_at_start(u)) {
