@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "convert/inline.hpp"
+#include "convert/segment_end.hpp"
 #include "convert/segment_warnings.hpp"
 #include "convert/stop_bytes.hpp"
 #include "convert/total.hpp"
@@ -17,6 +18,7 @@
 namespace morvad::convert {
 
 char field[FIELDSIZE + FIELD_SPARE];
+SegmentEnd segment_end = SegmentEnd::terminator;
 
 namespace {
 
@@ -513,14 +515,21 @@ MORVAD_NOINLINE void walk_repeating(Walk& k, const char* p) {
 // elements of the input. At a component separator the last element's further
 // components are read over (skip_components). At an element separator the
 // definition has no place for what follows: a warning when data follows
-// before the terminator. Any other byte stood right after the tag.
-MORVAD_NOINLINE void walk_ended(const Seps& s, int c, int elements, int fieldno) {
+// before the terminator, and the rest of the segment is read over. Any other
+// byte stood right after the tag: it is handed back, the text that follows.
+// Returns the byte after the segment and says in segment_end how it ended.
+MORVAD_NOINLINE int walk_ended(const Seps& s, int c, int elements, int fieldno) {
     if (c == s.cs) c = skip_components(s, fieldno);
     if (c == s.es) {
         if (data_ahead(s)) more_data(Position{elements + 1, 1});
+        c = skip_to_terminator(s) ? s.st : END;
     } else if (c != s.st && c != END) {
         data_after_tag();
+        segment_end = SegmentEnd::text;
+        return c;
     }
+    segment_end = c == END ? SegmentEnd::input_end : SegmentEnd::terminator;
+    return io::FGETC();
 }
 
 }  // namespace
@@ -541,6 +550,9 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
     k.plain = !k.force && k.zero == ' ' && !k.totals && !k.header;
     cput_block(definition, 3);
     k.c = next_data(seps);
+    // A component separator right after the tag begins the input's first
+    // element (its first component empty): what follows counts from there.
+    if (k.c == seps.cs) k.elements = 1;
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
@@ -553,8 +565,13 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
         GeneralSteps<false> steps{k};
         walk_fields(p, steps);
     }
-    if (k.c != seps.st) walk_ended(seps, k.c, k.elements, k.fieldno);
-    int result = io::FGETC();
+    int result;
+    if (k.c == seps.st) [[likely]] {
+        segment_end = SegmentEnd::terminator;
+        result = io::FGETC();
+    } else {
+        result = walk_ended(seps, k.c, k.elements, k.fieldno);
+    }
     if (settings.at) CPUT('@');
     if (settings.cr) CPUT('\r');
     CPUT('\n');
