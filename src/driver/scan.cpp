@@ -238,6 +238,8 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
         w0 = w1;
         w1 = c;
     }
+    // One or two letters after a segment start, and then the input's end: text.
+    if (lead > 0 && lead < TEXT) z.text.begin(z.lead_pos, z.prev_pos, z.lead_line, false);
     z.text.end();
     z.ends.say();
 }
