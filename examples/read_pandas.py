@@ -88,10 +88,12 @@ def layout_of(release, morvad="morvad", options=(), ids=False):
 
 
 def numbers(values):
-    """A numeric column: Int64 where every value is whole, else float."""
+    """A numeric column: Int64 where every value is whole, else float (a
+    decimal comma, which EDIFACT allows beside the point, read as a point)."""
     values = [(v or "").strip() or None for v in values]
     if all(v is None or WHOLE.fullmatch(v) for v in values):
         return pd.array([None if v is None else int(v) for v in values], dtype="Int64")
+    values = [v and v.replace(",", ".", 1) for v in values]
     return pd.to_numeric(pd.Series(values, dtype="object"), errors="coerce").to_numpy()
 
 

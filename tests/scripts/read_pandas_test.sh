@@ -153,6 +153,9 @@ f = ids("mixed.txt", follow=True)
 same("--ids --follow BGM 1004", f["BGM"]["1004"].tolist(), ["PO1", None, "PO3"])
 same("--ids --follow BGM C106/1004", f["BGM"]["C106/1004"].tolist(), [None, "PO2", None])
 same("--ids --follow BGM C106/1056", f["BGM"]["C106/1056"].tolist(), [None, "A1", None])
+# A decimal comma is a decimal mark as the point is (QTY+21:1,5).
+same("decimal comma", [str(v) for v in r.numbers(["0000000000001,5", "-000000000000,5", "000000000012.50", "   "])],
+     ["1.5", "-0.5", "12.5", "nan"])
 same("by_id", r.by_id(["E01C01", "E01C02", "E02C01", "E02C02", "E03C01"], ["?", "C1/1", "?", "C1/1", ""]),
      ["E01C01", "C1/1#1", "E02C01", "C1/1#2", "E03C01"])
 for b in bad:
