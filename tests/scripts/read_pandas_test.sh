@@ -181,5 +181,11 @@ grep -qx "read_pandas.py: lines of tags the layout lacks, left out: XYZ (1)" lis
 "$python" "$reader" --morvad "$morvad" D.77X chars.txt >/dev/null 2>bad.err && fail "D.77X: status 0"
 grep -qx "read_pandas.py: morvad -layout D.77X: directory D.77X not supported" bad.err || fail "D.77X: $(cat bad.err)"
 
+# A file or the program not found: one line, status 1.
+"$python" "$reader" --morvad "$morvad" D.96A missing.txt >/dev/null 2>missing.err && fail "missing.txt: status 0"
+grep -qx "read_pandas.py: missing.txt: No such file or directory" missing.err || fail "missing.txt: $(cat missing.err)"
+"$python" "$reader" --morvad ./no-morvad D.96A chars.txt >/dev/null 2>missing.err && fail "no program: status 0"
+grep -qx "read_pandas.py: ./no-morvad: No such file or directory" missing.err || fail "no program: $(cat missing.err)"
+
 [ "$fails" -eq 0 ] && echo "read_pandas.py: all passed"
 exit $((fails > 0))
