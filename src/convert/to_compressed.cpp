@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "convert/check.hpp"
 #include "convert/inline.hpp"
 #include "convert/definition_walk.hpp"
 #include "convert/total.hpp"
@@ -167,8 +168,11 @@ inline char zero_suppressed(const char* text, std::size_t count, std::size_t* st
 // separator. May change the text in place. The text area holds at least
 // eight bytes, and at least 15 readable bytes behind the count. False when
 // it wrote nothing. The settings come by value: the stores into the text
-// would make the compiler load them again from a reference.
-MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f, bool force, bool totals) {
+// would make the compiler load them again from a reference. With `written`
+// (-check), the value written is left in written[0, *written_n) (null when
+// it is a small value written for an empty field).
+MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f, bool force, bool totals,
+                             const char** written = nullptr, std::size_t* written_n = nullptr) {
     const Seps& s = f.s;
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
@@ -195,6 +199,10 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
             text[0] = '-';
             one = "-";
         }
+    }
+    if (written != nullptr) {
+        *written = one != nullptr ? nullptr : text + start;
+        *written_n = one != nullptr || start >= count ? 0 : count - start;
     }
     if (one != nullptr) {
         cprintf_char(s, one[0]);
@@ -448,8 +456,9 @@ const char* plain_fields_of(const char* definition, const char* p, const FieldSe
 }
 
 // to_compr; with `neither` set, -f and -num are off and their tests are
-// left out of the field loop.
-template <bool neither>
+// left out of the field loop; with `check` (-check), every value written is
+// checked.
+template <bool neither, bool check = false>
 int compress_line(const char* definition, const Seps& s, const Settings& set) {
     const bool force = !neither && set.force, totals = !neither && set.totals;
     bool num = false;
@@ -474,7 +483,7 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
     bool line_ended = false;
 
     const char* p = definition + 4;
-    if (may_skip && detail::L == 0)
+    if (!check && may_skip && detail::L == 0)
         p = totals ? plain_fields_of<true>(definition, p, seps, &fieldno, set.utf8)
                    : plain_fields_of<false>(definition, p, seps, &fieldno, set.utf8);
     while (*p == '+' || *p == ':') {
@@ -512,11 +521,17 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
         cprintf_char(s, static_cast<char>(*p == '+' ? s.es : s.cs));
         dropped = 0;
         bool wrote = true;
+        const char* written = nullptr;
+        std::size_t written_n = 0;
         if (num) {
-            char total[TOTAL_TEXT] = {};
+            char total[TOTAL_TEXT + (check ? 16 : 0)] = {};  // -check reads 16 bytes a step
             prtCntNum(total);
-            put_field(total, f.type, std::strlen(total), seps, force, totals);
+            put_field(total, f.type, std::strlen(total), seps, force, totals, &written, &written_n);
+            if constexpr (check) check_value(fieldno, f.type, written, written_n);
             num = false;
+        } else if constexpr (check) {
+            wrote = put_field(text, f.type, count, seps, force, totals, &written, &written_n);
+            check_value(fieldno, f.type, written, written_n);
         } else {
             wrote = put_field(text, f.type, count, seps, force, totals);
         }
@@ -547,6 +562,10 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
 int to_compr(const char* definition, const Seps& s, const Settings& set) {
     if (!set.force && !set.totals) return compress_line<true>(definition, s, set);
     return compress_line<false>(definition, s, set);
+}
+
+int to_compr_checked(const char* definition, const Seps& s, const Settings& set) {
+    return compress_line<false, true>(definition, s, set);
 }
 
 }  // namespace morvad::convert

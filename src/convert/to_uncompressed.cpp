@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "convert/check.hpp"
 #include "convert/inline.hpp"
 #include "convert/segment_warnings.hpp"
 #include "convert/stop_bytes.hpp"
@@ -174,13 +175,16 @@ MORVAD_INLINE const char* blank_fields(Walk& k, const char* p, bool components_o
     return p;
 }
 
-// A further component: its field, the total, the header hook.
+// A further component: its field, the total, the header hook; with CHECK
+// (-check) the value's checks.
+template <bool CHECK>
 MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     if (k.header) field[0] = '\0';
     bool total_here = k.totals && is_numeric(f.type);
     Value v = ABSENT;
     spilled = false;
     if (k.c == k.s.cs) v = gather(k.v, k.s, k.c, !total_here, k.header || total_here);
+    if constexpr (CHECK) check_value(k.fieldno, f.type, v.text, v.n);
     if (total_here) {
         prtCntNum(field);
         Value t{field, std::strlen(field)};
@@ -200,6 +204,42 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     }
     ++k.fieldno;
     if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
+}
+
+// skip_components under -check: the components read over are checked too
+// (the k-th of them after field fieldno - 1, the last of its element).
+MORVAD_NOINLINE int skip_components_checked(const Seps& s, int fieldno) {
+    char text[256];
+    std::size_t n = 0;
+    int k = 1;
+    bool data = false;
+    int c = next_data(s);
+    for (;; c = next_data(s)) {
+        const bool ends = c == s.es || c == s.st || c == END;
+        if (ends || c == s.cs || n == sizeof text - 16) {
+            check_extra_component(fieldno - 1, k, text, n);
+            n = 0;
+            if (ends) break;
+            if (c == s.cs) {
+                ++k;
+                continue;
+            }
+        }
+        data = true;
+        if (s.rc != 0 && c == s.rc && (c = next_data(s)) == END) break;
+        text[n++] = static_cast<char>(c);
+    }
+    if (n > 0) check_extra_component(fieldno - 1, k, text, n);
+    if (data) more_components(fieldno - 1);
+    return c;
+}
+
+template <bool CHECK>
+MORVAD_INLINE int skip_extra(const Seps& s, int fieldno) {
+    if constexpr (CHECK)
+        return skip_components_checked(s, fieldno);
+    else
+        return skip_components(s, fieldno);
 }
 
 // A ":" where an element must begin.
@@ -241,7 +281,9 @@ MORVAD_INLINE void walk_fields(const char* p, Steps& steps) {
     }
 }
 
-// The steps of the general walk: -f, -0, -num, the header hook.
+// The steps of the general walk: -f, -0, -num, the header hook; with CHECK
+// the values' checks.
+template <bool CHECK>
 struct GeneralSteps {
     Walk& k;
 
@@ -254,10 +296,11 @@ struct GeneralSteps {
         if (k.header) field[0] = '\0';
         Value v = ABSENT;
         spilled = false;
-        if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_components(k.s, k.fieldno);
+        if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_extra<CHECK>(k.s, k.fieldno);
         if (k.c == k.s.es) {
             ++k.elements;
             v = gather(k.v, k.s, k.c, true, k.header);
+            if constexpr (CHECK) check_value(k.fieldno, f.type, v.text, v.n);
         }
         put_field(k, f.type, f.width, v);
         check_width(k.fieldno, v, f.width);
@@ -271,7 +314,7 @@ struct GeneralSteps {
         if (k.header && k.fieldno == 2) directory::header_field(k.fieldno, field, std::strlen(field));
     }
 
-    MORVAD_INLINE void component(const FieldSpec& f) { convert::component(k, f); }
+    MORVAD_INLINE void component(const FieldSpec& f) { convert::component<CHECK>(k, f); }
 };
 
 // The cursors of walk_plain: held in locals and written back to INBUF and
@@ -364,13 +407,15 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, C
 }
 
 // The value after the separator u.c, written as a field of the given type and
-// width; u.c becomes the byte that ended it.
+// width; u.c becomes the byte that ended it. With CHECK, the value's checks.
+template <bool CHECK>
 MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, char type, int width, int fieldno) {
     const unsigned char* q = value_end(k, vecs, u);
     if (q != nullptr) {
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
         const char* text = reinterpret_cast<const char*>(u.in);
+        if constexpr (CHECK) check_value(fieldno, type, text, n);
         if (utf8_fields) [[unlikely]] {
             std::size_t extra = extra_bytes(text, n);  // the field takes that many bytes more
             if (n > w + extra) [[unlikely]]
@@ -404,6 +449,7 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
     spilled = false;
     Value v = gather_bytes(k.s, true);
     u.c = slow_c;
+    if constexpr (CHECK) check_value(fieldno, type, v.text, v.n);
     put_field(k, type, width, v);
     check_width(fieldno, v, width);
     u.in = io::FBUF + io::INBUF;
@@ -413,6 +459,8 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
 
 // The steps of the walk for a plain segment (see Walk), when nothing else
 // reads the values (no -num): the input and output positions in Cursors.
+// With CHECK, the values' checks.
+template <bool CHECK>
 struct PlainSteps {
     const Walk& k;
     StopVecs vecs;
@@ -434,7 +482,7 @@ struct PlainSteps {
     // (skip_components), which writes nothing: only the input moves.
     MORVAD_INLINE void extra_components() {
         io::INBUF = static_cast<int>(u.in - io::FBUF);
-        u.c = skip_components(k.s, fieldno);
+        u.c = skip_extra<CHECK>(k.s, fieldno);
         u.in = io::FBUF + io::INBUF;
         u.end = io::FBUF + io::BUFLEN;
 #if defined(__SSE2__)
@@ -446,7 +494,7 @@ struct PlainSteps {
             extra_components();
         if (u.c == k.s.es) {
             ++elements;
-            plain_value(k, vecs, u, f.type, f.width, fieldno);
+            plain_value<CHECK>(k, vecs, u, f.type, f.width, fieldno);
         } else {
             plain_blanks(u, width_of(f));
         }
@@ -454,7 +502,7 @@ struct PlainSteps {
     }
     MORVAD_INLINE void component(const FieldSpec& f) {
         if (u.c == k.s.cs)
-            plain_value(k, vecs, u, f.type, f.width, fieldno);
+            plain_value<CHECK>(k, vecs, u, f.type, f.width, fieldno);
         else
             plain_blanks(u, width_of(f));
         ++fieldno;
@@ -462,8 +510,9 @@ struct PlainSteps {
 };
 
 // The walk for a plain segment, from the "+" of its first element.
+template <bool CHECK>
 MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
-    PlainSteps steps{k, stops.v, {}, k.fieldno, k.elements};
+    PlainSteps<CHECK> steps{k, stops.v, {}, k.fieldno, k.elements};
     Cursors& u = steps.u;
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
@@ -495,9 +544,9 @@ MORVAD_NOINLINE void walk_ended(const Seps& s, int c, int elements, int fieldno)
     }
 }
 
-}  // namespace
-
-int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
+// read_tag_cu; with CHECK, every value is checked as it is gathered.
+template <bool CHECK>
+MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, const Settings& settings) {
     set_stop_bytes(stops, seps);  // ready for gather
     warnings_for(definition, io::LINENO);
     utf8_fields = settings.utf8;
@@ -517,10 +566,10 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
     // definition for that shape).
     const char* p = definition + 4;
     if (k.plain && !k.sum) {
-        walk_plain(k, p);
+        walk_plain<CHECK>(k, p);
     } else {
         k.v = stops.v;
-        GeneralSteps steps{k};
+        GeneralSteps<CHECK> steps{k};
         walk_fields(p, steps);
     }
     if (k.c != seps.st) walk_ended(seps, k.c, k.elements, k.fieldno);
@@ -529,6 +578,16 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
     if (settings.cr) CPUT('\r');
     CPUT('\n');
     return result;
+}
+
+}  // namespace
+
+int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
+    return convert_segment<false>(definition, seps, settings);
+}
+
+int read_tag_cu_checked(const char* definition, const Seps& seps, const Settings& settings) {
+    return convert_segment<true>(definition, seps, settings);
 }
 
 }  // namespace morvad::convert

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "convert/check.hpp"
 #include "directory/lookup.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
@@ -49,6 +50,7 @@ bool service_advice(Seps& seps) {
         warn("Warning: service string advice UNA at line %d not used (unusable separators)\n", line);
         return false;
     }
+    check_decimal_mark(static_cast<char>(b[2]));
     Seps declared{es, cs, st, static_cast<unsigned char>(rc == ' ' ? 0 : rc)};
     if (same_seps(declared, seps)) return false;
     for (int i = 0; i < ADVICE_LENGTH; ++i)

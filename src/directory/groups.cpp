@@ -1,5 +1,6 @@
 #include "directory/groups.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 #include "directory/in_force.hpp"
@@ -34,6 +35,14 @@ Structure structure_in_force() {
         std::memcpy(last_type, message_type, 6);
     }
     return last;
+}
+
+StructureName structure_name_in_force() {
+    StructureName n{};
+    if (type_known) std::memcpy(n.type, message_type, 6);
+    if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES)
+        std::snprintf(n.release, sizeof n.release, "D.%s", release_codes[DIRECNO - 1]);
+    return n;
 }
 
 Structure find_structure(const char* release_code, const char* type) {

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "convert/group_walk.hpp"
+#include "convert/check.hpp"
+#include "convert/context_writer.hpp"
+#include "convert/message_walk.hpp"
 #include "convert/total.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
@@ -59,7 +61,9 @@ void reset_all(const Environment& env, const Settings& settings) {
     directory::reset_header();
     convert::reset_total();
     convert::reset_writer();
-    convert::reset_group_walk();
+    convert::reset_message_walk();
+    convert::reset_context();
+    convert::reset_check();
     io::reset(io::Source{}, io::Sink{});
 }
 
@@ -154,6 +158,7 @@ bool checks_pass(const Options& o, const Environment& env, OpenFiles& files) {
     bool transliteration = o.command == Command::ab || o.command == Command::ba;
     if (transliteration && (s.at || s.cr || s.totals || s.force))
         fatal("You cannot use options -@, -M, -num and -f with -ab and -ba\n");
+    if (transliteration && s.check) fatal("You cannot use option -check with -ab and -ba\n");
     bool error = false;
     if (o.in_path == nullptr || o.out_path == nullptr) {
         say("please give an input and an output file\n");

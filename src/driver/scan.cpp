@@ -1,5 +1,6 @@
 #include "driver/scan.hpp"
 
+#include "convert/check.hpp"
 #include "convert/group_context.hpp"
 #include "convert/segment.hpp"
 #include "convert/una.hpp"
@@ -26,6 +27,8 @@ inline void take_window(char* window, Seps& seps, const Settings& settings, bool
         if (window[0] == 'U' && window[1] == 'N' && window[2] == 'A') {
             line_feeds = false;
             if (una && convert::service_advice(seps)) window[0] = window[1] = window[2] = 0;
+        } else if (settings.check) {
+            convert::envelope_segment(window, io::LINENO);
         }
         return;
     }

@@ -35,6 +35,11 @@ void warn(const char* fmt, ...) {
     va_end(ap);
 }
 
+void warn_text(std::string_view text, int count) {
+    FINDINGS += count;
+    std::fwrite(text.data(), 1, text.size(), ERR);
+}
+
 void inform(const char* fmt, ...) {
     std::va_list ap;
     va_start(ap, fmt);

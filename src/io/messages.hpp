@@ -25,6 +25,10 @@ __attribute__((format(printf, 1, 2)))
 #endif
 void warn(const char* fmt, ...);
 
+// `count` findings, their text ready (whole lines): written as it is, in one
+// write, and counted as warn() counts.
+void warn_text(std::string_view text, int count);
+
 // An information line: as say(), but not written under -q.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "convert/group_context.hpp"
-#include "convert/group_walk.hpp"
+#include "convert/message_walk.hpp"
 #include "directory/groups.hpp"
 #include "directory/lookup.hpp"
 #include "harness.hpp"
