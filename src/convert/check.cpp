@@ -14,6 +14,7 @@
 namespace morvad::convert {
 
 ValueChecks value_checks;
+SegmentChecks segment_checks;
 
 namespace {
 
@@ -42,15 +43,12 @@ inline constexpr int KEPT_ELEMENT[KEPT] = {1, 2, 5};
 
 struct State {
     // The segment being checked.
-    const char* definition = nullptr;
     char tag[4] = {};
-    int line = 0;
     Envelope envelope = Envelope::none;
     bool closes = false;          // a trailer that closes what it belongs to
     int kept_field[KEPT] = {};    // the field number of each kept value; -1 for none
     std::string kept[KEPT];
     Findings findings;
-    int held = 0;  // findings in `findings`
     // The envelope.
     Opened message, group, interchange;
     // The structure of the message, as findings name it.
@@ -91,9 +89,9 @@ Digits digits(unsigned long v) {
 // "Warning: segment 'TAG' at line L: ".
 void head(std::string& to) {
     to += "Warning: segment '";
-    to.append(state.tag, 3);
+    to.append(segment_checks.definition != nullptr ? segment_checks.definition : state.tag, 3);
     to += "' at line ";
-    const Digits l = digits(static_cast<unsigned long>(state.line < 0 ? 0 : state.line));
+    const Digits l = digits(static_cast<unsigned long>(segment_checks.line < 0 ? 0 : segment_checks.line));
     to.append(l.text, l.n);
     to += ": ";
 }
@@ -104,7 +102,7 @@ void add_parts(std::string& to, std::initializer_list<std::string_view> parts) {
     head(to);
     for (std::string_view p : parts) to += p;
     to += '\n';
-    ++state.held;
+    ++segment_checks.held;
 }
 
 void add(std::string& to, const char* fmt, ...) {
@@ -125,7 +123,7 @@ void add(std::string& to, const char* fmt, ...) {
     }
     va_end(again);
     to += '\n';
-    ++state.held;
+    ++segment_checks.held;
 }
 
 // Bytes of the input as a finding quotes them (see shown).
@@ -157,7 +155,7 @@ void envelope_counts(Envelope e) {
     state.closes = false;
     auto opens = [&](Opened& o, const char* what, const char* trailer) {
         if (o.open) add(out, "the %s of line %d has no %s (error 13)", what, o.line, trailer);
-        o = Opened{true, state.line, std::move(o.reference), 0, 0};
+        o = Opened{true, segment_checks.line, std::move(o.reference), 0, 0};
         o.reference.clear();
     };
     auto closes = [&](Opened& o, const char* what) {
@@ -166,7 +164,10 @@ void envelope_counts(Envelope e) {
     };
     switch (e) {
         case Envelope::unh:
+            segment_checks.message_open = state.message.open;
             opens(state.message, "message", "UNT");
+            segment_checks.message_open = true;
+            segment_checks.message_count = 0;
             if (state.group.open) ++state.group.count;
             if (state.interchange.open) ++state.interchange.count;
             break;
@@ -182,10 +183,10 @@ void envelope_counts(Envelope e) {
         case Envelope::unz: closes(state.interchange, "an interchange"); break;
         case Envelope::una: break;
         case Envelope::none:
-            if (!state.message.open) add(out, "outside any message (error 33)");
+            if (!segment_checks.message_open) add(out, "outside any message (error 33)");
             break;
     }
-    if (state.message.open) ++state.message.count;
+    if (segment_checks.message_open) ++segment_checks.message_count;
 }
 
 // The counts and references a trailer compares, once its values are read.
@@ -200,10 +201,10 @@ void envelope_closes() {
     };
     switch (state.envelope) {
         case Envelope::unt:
-            if (!agrees(n, state.message.count))
-                add(out, "segment count %s, the message has %ld (error 29)", quoted(n).c_str(), state.message.count);
+            if (!agrees(n, segment_checks.message_count))
+                add(out, "segment count %s, the message has %ld (error 29)", quoted(n).c_str(), segment_checks.message_count);
             reference(state.message, "message", "UNH");
-            state.message.open = false;
+            segment_checks.message_open = state.message.open = false;
             break;
         case Envelope::une:
             if (!agrees(n, state.group.count))
@@ -232,7 +233,7 @@ struct Place {
     int element, component;
 };
 Place place_of(int fieldno) {
-    FieldWalk w(state.definition + 4);
+    FieldWalk w(segment_checks.definition + 4);
     for (int k = 0; w.next() && k < fieldno; ++k) {
     }
     return Place{w.element, w.component};
@@ -245,7 +246,7 @@ void keep_fields() {
         state.kept[i].clear();
     }
     int fieldno = 0;
-    for (FieldWalk w(state.definition + 4); w.next(); ++fieldno)
+    for (FieldWalk w(segment_checks.definition + 4); w.next(); ++fieldno)
         for (int i = 0; i < KEPT; ++i)
             if (w.element == KEPT_ELEMENT[i] && w.component == 1) state.kept_field[i] = fieldno;
 }
@@ -327,31 +328,24 @@ void check_decimal_mark(char c) {
 }
 
 void envelope_segment(const char* tag, int line) {
-    if (state.message.open) {
-        ++state.message.count;
+    if (segment_checks.message_open) {
+        ++segment_checks.message_count;
         return;
     }
     std::memcpy(state.tag, tag, 3);
-    state.line = line;
+    segment_checks.definition = nullptr;
+    segment_checks.line = line;
     state.findings.envelope.clear();
-    state.held = 0;
+    segment_checks.held = 0;
     envelope_counts(Envelope::none);
-    warn_text(state.findings.envelope, state.held);
-    state.held = 0;
+    warn_text(state.findings.envelope, segment_checks.held);
+    segment_checks.held = 0;
 }
 
-void check_begins(const char* definition, int line) {
-    state.definition = definition;
-    state.line = line;
-    std::memcpy(state.tag, definition, 3);
-    value_checks.unsaid = value_checks.repertoire;
+void check_begins_slowly() {
+    const char* definition = segment_checks.definition;
     state.envelope = envelope_of(definition);
-    if (state.envelope == Envelope::none && state.message.open) {  // nearly every segment
-        ++state.message.count;
-        state.closes = false;
-        value_checks.every = false;
-        return;
-    }
+    segment_checks.slow_end = state.envelope != Envelope::none;
     envelope_counts(state.envelope);
     value_checks.every = state.envelope != Envelope::none && state.envelope != Envelope::una;
     if (value_checks.every) keep_fields();
@@ -369,7 +363,7 @@ void check_step(const Step& st) {
     std::string& out = state.findings.structure;
     const GroupWalk& w = message_walk.walk;
     if (st.state == 'U') {
-        if (const directory::GroupEntry* e = beyond_maximum(w, state.tag)) {
+        if (const directory::GroupEntry* e = beyond_maximum(w, segment_checks.definition)) {
             const unsigned long most = directory::maximum_of(*e);
             const Digits m = digits(most);
             if (e->group() != 0) {
@@ -420,27 +414,33 @@ void check_extra_component(int fieldno, int k, const char* text, std::size_t n) 
     check_characters(Place{last.element, last.component + k}, text, n);
 }
 
-void check_ends() {
-    if (state.envelope != Envelope::none) {
+void check_beyond(int element, int component, const char* text, std::size_t n) {
+    if (n > 0) check_characters(Place{element, component}, text, n);
+}
+
+void check_ends_slowly() {
+    if (segment_checks.slow_end) {
+        segment_checks.slow_end = false;
         if (state.closes) envelope_closes();
         if (state.envelope == Envelope::unh) state.message.reference = state.kept[0];
         if (state.envelope == Envelope::ung) state.group.reference = state.kept[2];
         if (state.envelope == Envelope::unb) state.interchange.reference = state.kept[2];
     }
-    if (state.held == 0) return;
+    if (segment_checks.held == 0) return;
     Findings& f = state.findings;
     f.envelope += f.structure;
     f.envelope += f.syntax;
-    warn_text(f.envelope, state.held);
+    warn_text(f.envelope, segment_checks.held);
     f.envelope.clear();
     f.structure.clear();
     f.syntax.clear();
-    state.held = 0;
+    segment_checks.held = 0;
 }
 
 void reset_check() {
     value_checks = ValueChecks{};
     state.message = state.group = state.interchange = Opened{};
+    segment_checks = SegmentChecks{};
     state.structure = directory::StructureName{};
     syntax_identifier.clear();
 }

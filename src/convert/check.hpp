@@ -44,9 +44,34 @@ void check_decimal_mark(char c);
 // the envelope counts it; its findings are said at once.
 void envelope_segment(const char* tag, int line);
 
+// The segment being checked, and what its common path needs at hand.
+struct SegmentChecks {
+    const char* definition = nullptr;  // null for a segment that is not converted
+    int line = 0;
+    int held = 0;           // its findings so far, said when it is converted
+    bool slow_end = false;  // an envelope segment: its end compares and keeps values
+    bool message_open = false;
+    long message_count = 0;  // the segments of the open message so far
+};
+extern SegmentChecks segment_checks;
+
+void check_begins_slowly();
+void check_ends_slowly();
+
 // A converted segment begins (its definition, the line of its tag's last
 // letter): the envelope counts it.
-void check_begins(const char* definition, int line);
+MORVAD_INLINE void check_begins(const char* definition, int line) {
+    SegmentChecks& s = segment_checks;
+    s.definition = definition;
+    s.line = line;
+    value_checks.unsaid = value_checks.repertoire;
+    if ((definition[0] != 'U' || definition[1] != 'N') && s.message_open) {  // nearly every segment
+        ++s.message_count;
+        value_checks.every = false;
+        return;
+    }
+    check_begins_slowly();
+}
 
 // What the walk found for the segment (not a message header).
 void check_step(const Step& st);
@@ -56,7 +81,9 @@ void check_step(const Step& st);
 void check_header_ends(const Step& st);
 
 // The segment is converted: its findings are said.
-void check_ends();
+MORVAD_INLINE void check_ends() {
+    if (segment_checks.slow_end || segment_checks.held != 0) check_ends_slowly();
+}
 
 // Value `fieldno` (0-based, in definition order) of the segment, of type
 // letter `type`, n bytes at text (with 15 readable bytes behind them), as
@@ -68,6 +95,10 @@ MORVAD_NOINLINE void value_slowly(int fieldno, char type, const char* text, std:
 // `fieldno` (0-based, its last component): the k-th (from 1) of them, n
 // bytes at text (readable behind as above).
 void check_extra_component(int fieldno, int k, const char* text, std::size_t n);
+
+// Data of the input beyond the definition's elements: n bytes at text
+// (readable behind as above) at (element, component) of the input.
+void check_beyond(int element, int component, const char* text, std::size_t n);
 
 // A number: an optional leading "-", digits, at most one decimal mark ("."
 // "," or the declared one) with a digit on each side.

@@ -234,6 +234,38 @@ MORVAD_NOINLINE int skip_components_checked(const Seps& s, int fieldno) {
     return c;
 }
 
+// Under -check, the data from the next input byte to the terminator that the
+// definition has no place for (from element `element` on): its characters
+// are checked where the input buffer holds them, without reading them (the
+// scanning loop reads them).
+MORVAD_NOINLINE void check_data_ahead(const Seps& s, int element) {
+    const unsigned char* p = io::FBUF + io::INBUF;
+    const unsigned char* e = io::FBUF + io::BUFLEN;
+    char text[256];
+    std::size_t n = 0;
+    int component = 1;
+    for (; p < e && *p != s.st; ++p) {
+        const int c = *p;
+        if (c == s.es || c == s.cs || n == sizeof text - 16) {
+            check_beyond(element, component, text, n);
+            n = 0;
+            if (c == s.es) {
+                ++element;
+                component = 1;
+                continue;
+            }
+            if (c == s.cs) {
+                ++component;
+                continue;
+            }
+        }
+        if (skipped_break(s, c)) continue;
+        if (s.rc != 0 && c == s.rc && ++p == e) break;
+        text[n++] = static_cast<char>(*p);
+    }
+    check_beyond(element, component, text, n);
+}
+
 template <bool CHECK>
 MORVAD_INLINE int skip_extra(const Seps& s, int fieldno) {
     if constexpr (CHECK)
@@ -535,10 +567,14 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
 // components are read over (skip_components). At an element separator the
 // definition has no place for what follows: a warning when data follows
 // before the terminator. Any other byte stood right after the tag.
+template <bool CHECK>
 MORVAD_NOINLINE void walk_ended(const Seps& s, int c, int elements, int fieldno) {
-    if (c == s.cs) c = skip_components(s, fieldno);
+    if (c == s.cs) c = skip_extra<CHECK>(s, fieldno);
     if (c == s.es) {
-        if (data_ahead(s)) more_data(Position{elements + 1, 1});
+        if (data_ahead(s)) {
+            more_data(Position{elements + 1, 1});
+            if constexpr (CHECK) check_data_ahead(s, elements + 1);
+        }
     } else if (c != s.st && c != END) {
         data_after_tag();
     }
@@ -572,7 +608,7 @@ MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, cons
         GeneralSteps<CHECK> steps{k};
         walk_fields(p, steps);
     }
-    if (k.c != seps.st) walk_ended(seps, k.c, k.elements, k.fieldno);
+    if (k.c != seps.st) walk_ended<CHECK>(seps, k.c, k.elements, k.fieldno);
     int result = io::FGETC();
     if (settings.at) CPUT('@');
     if (settings.cr) CPUT('\r');
