@@ -440,6 +440,11 @@ void check_ends_slowly() {
 void reset_check() {
     value_checks = ValueChecks{};
     state.message = state.group = state.interchange = Opened{};
+    state.envelope = Envelope::none;
+    state.closes = false;
+    state.findings.envelope.clear();
+    state.findings.structure.clear();
+    state.findings.syntax.clear();
     segment_checks = SegmentChecks{};
     state.structure = directory::StructureName{};
     syntax_identifier.clear();

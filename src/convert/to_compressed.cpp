@@ -539,7 +539,8 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
             warn("Warning: %d byte%s of data left out at line %d (no way to write %s at this level)\n", dropped,
                 dropped == 1 ? "" : "s", line, s.rc == 0 ? "separators or NUL" : "NUL");
         ++fieldno;
-        if (directory::inUNH && (fieldno == 3 || fieldno == 4)) directory::header_field(fieldno, text, count);
+        if (directory::inUNH && (fieldno == 3 || fieldno == 4 || (check && fieldno == 2)))
+            directory::header_field(fieldno, text, count);  // -check: the type too, for its structure
         if (count_segment && totals && count >= 3 && std::strncmp(text, "NUM", 3) == 0) num = true;
         p = f.next;
         if (!wrote && may_skip && !at_end && !line_ended && (*p == '+' || *p == ':')) {
