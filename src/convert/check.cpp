@@ -325,6 +325,7 @@ void check_characters(Place at, const char* text, std::size_t n) {
 void check_decimal_mark(char c) {
     value_checks.decimal = c;
     value_checks.mark = c != 0 ? c : '.';
+    value_checks.plain_mark = value_checks.mark == '.' || value_checks.mark == ',';
 }
 
 void envelope_segment(const char* tag, int line) {

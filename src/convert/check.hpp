@@ -34,6 +34,7 @@ struct ValueChecks {
     bool every = false;   // every value goes the slow way: an envelope segment, whose values are kept
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
     char mark = '.';      // the same, '.' for none
+    bool plain_mark = true;  // mark is '.' or ',': a number's bytes are in every repertoire
 };
 extern ValueChecks value_checks;
 
@@ -204,7 +205,10 @@ MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::si
     if (n <= 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
         const unsigned keep = (1u << n) - 1;
-        if (is_numeric(type) && !number_16(v, keep)) return value_slowly(fieldno, type, text, n);
+        if (is_numeric(type)) {
+            if (!number_16(v, keep)) return value_slowly(fieldno, type, text, n);
+            if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
+        }
         if (c.unsaid != Repertoire::none && (outside_16(c.unsaid, v) & keep) != 0)
             return value_slowly(fieldno, type, text, n);
         return;

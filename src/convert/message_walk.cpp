@@ -84,7 +84,7 @@ Found search(const GroupWalk& w, int tag, bool maxima) {
                     put_digits<4>(f.number, number);
                 else
                     std::memset(f.number, '9', 4);
-                f.misses = misses(w, l, j);
+                f.misses = w.asks_misses && misses(w, l, j);
                 return f;
             }
             if (e.next == 0) break;
@@ -175,9 +175,10 @@ Step walk_slowly(const char* tag, bool passed) {
     return f != nullptr ? Step{'P', f, old, !message_walk.passed.empty()} : Step{'U', nullptr, old};
 }
 
-void reset_message_walk() {
+void reset_message_walk(bool misses) {
     message_walk.in_message = false;
     message_walk.walk = GroupWalk{};
+    message_walk.walk.asks_misses = misses;
     message_walk.passed.clear();
 }
 

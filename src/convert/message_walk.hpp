@@ -52,6 +52,7 @@ struct GroupWalk {
     Found* memo = nullptr;
     directory::Structure memo_of{nullptr, 0};  // the structure memo belongs to
     Found found;  // what a search outside the memo found
+    bool asks_misses = false;  // the searches work out Found::misses (-check)
     // The memos of every structure walked so far, kept while the walk lives:
     // a structure is known by where its entries lie, which must not change
     // meanwhile (the generated ones never do). At most WAYS * 16 bytes an
@@ -173,7 +174,8 @@ MORVAD_INLINE bool is_trailer(const char* definition) {
     return definition[0] == 'U' && definition[1] == 'N' && definition[2] == 'T';
 }
 
-// A run starts: no message yet.
-void reset_message_walk();
+// A run starts: no message yet; with `misses` (-check), what a segment
+// passes over is asked for.
+void reset_message_walk(bool misses);
 
 }  // namespace morvad::convert

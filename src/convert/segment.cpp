@@ -1,5 +1,7 @@
 #include "convert/segment.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "convert/check.hpp"
@@ -119,10 +121,21 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
 int read_tag(const char* definition, const Seps& seps, const Settings& settings) {
     if (std::strncmp(definition, "UNH", 3) == 0) cntnum = 0;
     INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
-    if (settings.check) [[unlikely]]
-        return checked(definition, seps, settings);
-    if (settings.direction) return to_compr(definition, seps, settings);
-    if (settings.group_context) return in_group(definition, seps, settings);
+    if (settings.direction) {
+        if (settings.check) [[unlikely]]
+            return checked(definition, seps, settings);
+        return to_compr(definition, seps, settings);
+    }
+    // One test for both -g and -check, which lie side by side, so that a
+    // plain run pays nothing for either.
+    static_assert(offsetof(Settings, check) == offsetof(Settings, group_context) + 1);
+    std::uint16_t walks;
+    std::memcpy(&walks, &settings.group_context, sizeof walks);
+    if (walks != 0) {
+        if (settings.check) [[unlikely]]
+            return checked(definition, seps, settings);
+        return in_group(definition, seps, settings);
+    }
     return read_tag_cu(definition, seps, settings);
 }
 

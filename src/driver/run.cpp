@@ -61,7 +61,7 @@ void reset_all(const Environment& env, const Settings& settings) {
     directory::reset_header();
     convert::reset_total();
     convert::reset_writer();
-    convert::reset_message_walk();
+    convert::reset_message_walk(settings.check);
     convert::reset_context();
     convert::reset_check();
     io::reset(io::Source{}, io::Sink{});
