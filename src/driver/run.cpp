@@ -291,6 +291,7 @@ int run(int argc, const char* const* argv, const Environment& env) {
     }
     // Whichever way the run ended, no writer thread touches the stream now.
     io::stop_output();
+    flush_messages();
     std::fflush(ERR);
     if (files.out != nullptr) {
         bool failed = std::fclose(files.out) != 0;
