@@ -2,7 +2,7 @@
 # Throughput and memory benchmark of morvad against simple baselines.
 #
 #   bench/run.sh [--size 200M] [--runs 5] [--seed 1] [--layout lines|oneline]
-#                [--scratch DIR] [--no-build] [--keep]
+#                [--scratch DIR] [--tmpfs DIR] [--baseline PATH] [--no-build] [--keep]
 #
 # Builds the release binary (build-release/), the generator and two helpers,
 # generates one level A interchange (and one of D.01B messages, a release
@@ -10,12 +10,17 @@
 # morvad, and times every command (median of --runs runs)
 # next to a 16 KB read/write copy, tr and, when node is present, the streaming
 # parsers of the npm packages ts-edifact and edifact.  Each command also runs
-# once on a 1 MB input to compare peak memory.
+# once on a 1 MB input to compare peak memory.  Every morvad command writes
+# its output to a file in the scratch folder (on the disk), to a file on
+# tmpfs (--tmpfs) and to /dev/null; --baseline pairs each of those runs with
+# one of another build, interleaved.
 #
 # Environment:
 #   MORVAD=path       binary to measure (default build-release/morvad)
 #   MORVAD_OLD=path   also run this binary on the same inputs and compare
 #                     its outputs with those of MORVAD byte for byte
+#   (options --tmpfs, default /dev/shm/morvad-bench: where the tmpfs outputs
+#   go; --baseline PATH: the other build's binary)
 #   CXX               compiler for the helpers (default c++)
 set -euo pipefail
 
@@ -27,9 +32,11 @@ SCRATCH=/tmp/morvad-bench
 BUILD=1
 KEEP=0
 SMALL=1M
+TMPFS=/dev/shm/morvad-bench
+BASELINE=
 
 usage() {
-    sed -n '2,19p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'
     exit "${1:-0}"
 }
 
@@ -40,6 +47,8 @@ while [ $# -gt 0 ]; do
     --seed) SEED=$2; shift 2 ;;
     --layout) LAYOUT=$2; shift 2 ;;
     --scratch) SCRATCH=$2; shift 2 ;;
+    --tmpfs) TMPFS=$2; shift 2 ;;
+    --baseline) BASELINE=$2; shift 2 ;;
     --no-build) BUILD=0; shift ;;
     --keep) KEEP=1; shift ;;
     -h | --help) usage 0 ;;
@@ -74,6 +83,17 @@ MORVAD=$(cd "$(dirname "$MORVAD")" && pwd)/$(basename "$MORVAD")
 if [ -n "${MORVAD_OLD:-}" ]; then
     [ -x "$MORVAD_OLD" ] || die "MORVAD_OLD=$MORVAD_OLD is not executable"
 fi
+if [ -n "$BASELINE" ]; then
+    [ -x "$BASELINE" ] || die "--baseline $BASELINE is not executable"
+    BASELINE=$(cd "$(dirname "$BASELINE")" && pwd)/$(basename "$BASELINE")
+fi
+# The three places an output goes: the scratch folder (meant to be on the
+# disk), a memory file system, and /dev/null.
+mkdir -p "$TMPFS" || die "cannot make $TMPFS"
+FS_DISK=$(stat -f -c %T "$OUT")
+FS_TMPFS=$(stat -f -c %T "$TMPFS")
+[ "$FS_DISK" = tmpfs ] && say "run.sh: note: $OUT is on tmpfs, so the 'disk' figures are not of a disk"
+[ "$FS_TMPFS" = tmpfs ] || say "run.sh: note: --tmpfs $TMPFS is on $FS_TMPFS, not tmpfs"
 
 for tool in gen_edifact copy16k timerun; do
     if [ ! -x "$TOOLS/$tool" ] || [ "$BENCH/$tool.cpp" -nt "$TOOLS/$tool" ]; then
@@ -126,7 +146,7 @@ done
 bytes() { stat -c %s "$1"; }
 median() { sort -g | awk '{ a[NR] = $1 } END { if (NR % 2) print a[(NR + 1) / 2]; else print (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
-declare -A T TMIN RSS RSS1 INB INB1 IN_OF FAIL TIMES
+declare -A T TMIN TMAX RSS RSS1 INB INB1 IN_OF FAIL TIMES
 KEYS=()
 
 # One run of one command on the SET (big or small) inputs.  STDIN is a file
@@ -137,6 +157,7 @@ run_once() { # run_once SET KEY INPUT STDIN ARGV...
     local set=$1 key=$2 input=$3 stdin=$4
     shift 4
     local out=$OUT/$set.$key.out err=$OUT/$set.$key.err argv=() a res t m rc
+    case $key in *@tmpfs) out=$TMPFS/$set.$key.out ;; esac
     for a in "$@"; do
         a=${a//\{IN\}/$input}
         argv+=("${a//\{OUT\}/$out}")
@@ -149,6 +170,8 @@ run_once() { # run_once SET KEY INPUT STDIN ARGV...
     sync
     res=$("$TIMERUN" "${io[@]}" -- "${argv[@]}")
     read -r t m rc <<<"$res"
+    # A memory file system holds only one output at a time.
+    case $key in *@tmpfs) rm -f "$out" ;; esac
     if [ "$rc" != 0 ]; then
         FAIL[$set.$key]="exit $rc"
         say "   $key on $set input: exit status $rc (see $err)"
@@ -191,6 +214,31 @@ if [ $JS = 1 ]; then
     add ts-edifact a
     add edifact a
 fi
+# Every morvad command to the three places (disk above; tmpfs and /dev/null
+# here), and with --baseline each of them again with the other build
+# ("base:" keys), run right after it, or before it every other round.
+TARGET_CMDS=(-ab -ba -au -bu -ua -ub -au-g)
+for c in "${TARGET_CMDS[@]}"; do
+    add "$c@tmpfs" "${IN_OF[$c]}"
+    [ "$c" = -au ] || [ "$c" = -au-g ] || add "$c@null" "${IN_OF[$c]}"
+done
+PAIRED=()
+BASE_CMDS=()
+if [ -n "$BASELINE" ]; then
+    BASE_CMDS=(-ab -ba -au -bu -ua -ub)
+    # -g only with a baseline that knows it (an older build reads it over).
+    "$BASELINE" -au "$DATA/small.a.edi" "$OUT/base-probe.out" 2>/dev/null || true
+    "$BASELINE" -au -g "$DATA/small.a.edi" "$OUT/base-probe-g.out" 2>/dev/null || true
+    cmp -s "$OUT/base-probe.out" "$OUT/base-probe-g.out" || BASE_CMDS+=(-au-g)
+    rm -f "$OUT/base-probe.out" "$OUT/base-probe-g.out"
+    for c in "${BASE_CMDS[@]}"; do
+        for k in "$c" "$c@tmpfs" "$c@null"; do
+            PAIRED+=("$k")
+            KEYS+=("base:$k")
+            IN_OF[base:$k]=${IN_OF[$c]}
+        done
+    done
+fi
 
 input_file() { # input_file SET NAME
     case $2 in
@@ -203,19 +251,19 @@ input_file() { # input_file SET NAME
 }
 
 run_key() { # run_key SET KEY
-    local set=$1 key=$2 in
+    local set=$1 key=$2 in bin=$MORVAD k=${2#base:}
     in=$(input_file "$set" "${IN_OF[$key]}")
-    case $key in
+    case $key in base:*) bin=$BASELINE ;; esac
+    # The command and where its output goes: -CMD (disk), -CMD@tmpfs, -CMD@null.
+    local cmd=(${k%@*}) dest={OUT}
+    case $k in *@null) dest=/dev/null ;; esac
+    case ${k%@*} in -au-g) cmd=(-au -g) ;; -au-check) cmd=(-au -check) ;; esac
+    case $k in
     copy16k | copy16k-u) run_once "$set" "$key" "$in" - "$COPY" {IN} {OUT} ;;
     tr) run_once "$set" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
     -au@l) run_once "$set" "$key" "$in" - "$MORVAD" -au {IN} {OUT} ;;
     -X-au@l) run_once "$set" "$key" "$in" - "$MORVAD" -X -au {IN} {OUT} ;;
-    -au-g) run_once "$set" "$key" "$in" - "$MORVAD" -au -g {IN} {OUT} ;;
-    -au@null) run_once "$set" "$key" "$in" - "$MORVAD" -au {IN} /dev/null ;;
-    -au-g@null) run_once "$set" "$key" "$in" - "$MORVAD" -au -g {IN} /dev/null ;;
-    -au-check) run_once "$set" "$key" "$in" - "$MORVAD" -au -check {IN} {OUT} ;;
-    -au-check@null) run_once "$set" "$key" "$in" - "$MORVAD" -au -check {IN} /dev/null ;;
-    -*) run_once "$set" "$key" "$in" - "$MORVAD" "$key" {IN} {OUT} ;;
+    -*) run_once "$set" "$key" "$in" - "$bin" "${cmd[@]}" {IN} "$dest" ;;
     ts-edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_ts_edifact.js" {IN} ;;
     edifact) run_once "$set" "$key" "$in" - node "$BENCH/count_edifact.js" {IN} ;;
     esac
@@ -227,11 +275,21 @@ LOAD_START=$(cut -d' ' -f1-3 /proc/loadavg)
 say "== timing: $RUNS rounds over all commands, $(bytes "$DATA/big.a.edi") bytes of level A"
 for ((round = 1; round <= RUNS; round++)); do
     say "   round $round"
-    for key in "${KEYS[@]}"; do run_key big "$key"; done
+    for key in "${KEYS[@]}"; do
+        case $key in base:*) continue ;; esac
+        if [ -n "${IN_OF[base:$key]:-}" ]; then
+            # The pair in turn: the other build first every other round.
+            if ((round % 2)); then run_key big "$key"; run_key big "base:$key"
+            else run_key big "base:$key"; run_key big "$key"; fi
+        else
+            run_key big "$key"
+        fi
+    done
 done
 for key in "${KEYS[@]}"; do
     T[$key]=$(printf '%s\n' ${TIMES[$key]} | median)
     TMIN[$key]=$(printf '%s\n' ${TIMES[$key]} | sort -g | head -1)
+    TMAX[$key]=$(printf '%s\n' ${TIMES[$key]} | sort -g | tail -1)
 done
 say "== once each on the 1 MB input"
 for key in "${KEYS[@]}"; do run_key small "$key"; done
@@ -240,7 +298,7 @@ LOAD_END=$(cut -d' ' -f1-3 /proc/loadavg)
 # ------------------------------------------------------------------ checks
 CHECKS=()
 check_same() { # check_same LABEL FILE1 FILE2
-    if cmp -s "$2" "$3"; then CHECKS+=("ok    $1"); else CHECKS+=("DIFF  $1: $(cmp "$2" "$3" 2>&1 | head -1)"); fi
+    if cmp -s "$2" "$3"; then CHECKS+=("ok    $1"); else CHECKS+=("DIFF  $1: $(cmp "$2" "$3" 2>&1 | head -1 || true)"); fi
 }
 for set in big small; do
     check_same "$set: -ba of the level B input gives the level A input back" "$OUT/$set.-ba.out" "$DATA/$set.a.edi"
@@ -278,6 +336,13 @@ for set in big small; do
         fi
     fi
 done
+if [ -n "$BASELINE" ]; then
+    for set in big small; do
+        for c in "${BASE_CMDS[@]}"; do
+            check_same "$set: $c output the same as the baseline's" "$OUT/$set.$c.out" "$OUT/$set.base:$c.out"
+        done
+    done
+fi
 for k in "${!FAIL[@]}"; do CHECKS+=("FAIL  $k: ${FAIL[$k]}"); done
 
 # Differential run: old and new binary, same arguments, outputs compared.
@@ -367,11 +432,30 @@ if [ -n "${MORVAD_OLD:-}" ]; then
     printf '  %s\n' "${DIFFS[@]}"
 fi
 echo
+echo "where the output goes: median s [fastest - slowest], disk = $OUT ($FS_DISK), tmpfs = $TMPFS ($FS_TMPFS)"
+spread() { printf '%.3f [%.3f - %.3f]' "${T[$1]}" "${TMIN[$1]}" "${TMAX[$1]}"; }
+printf '  %-7s %-26s %-26s %-26s\n' command disk tmpfs /dev/null
+for c in "${TARGET_CMDS[@]}"; do
+    printf '  %-7s %-26s %-26s %-26s\n' "$c" "$(spread "$c")" "$(spread "$c@tmpfs")" "$(spread "$c@null")"
+done
+if [ -n "$BASELINE" ]; then
+    echo
+    echo "paired with the baseline $BASELINE: $RUNS interleaved pairs each"
+    echo "  (ratio of medians; and the ratio within each pair, as median [lowest - highest])"
+    printf '  %-14s %10s %10s %9s   %s\n' command "median s" "base s" "new/base" "pair ratios"
+    for k in "${PAIRED[@]}"; do
+        pr=$(paste <(printf '%s\n' ${TIMES[$k]}) <(printf '%s\n' ${TIMES[base:$k]}) |
+            awk '{ print $1 / $2 }' | sort -g |
+            awk '{ a[NR] = $1 } END { m = NR % 2 ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.2f [%.2f - %.2f]", m, a[1], a[NR] }')
+        printf '  %-14s %10.3f %10.3f %9s   %s\n' "$k" "${T[$k]}" "${T[base:$k]}" "$(ratio "${T[$k]}" "${T[base:$k]}")" "$pr"
+    done
+fi
+echo
 echo "checks"
 printf '  %s\n' "${CHECKS[@]}"
 
 if [ "$KEEP" = 0 ]; then
-    rm -f "$OUT"/*.out "$OUT"/*.out.old "$OUT"/*.out.stdout
+    rm -f "$OUT"/*.out "$OUT"/*.out.old "$OUT"/*.out.stdout "$TMPFS"/*.out
 fi
 status=0
 for c in "${CHECKS[@]}" "${DIFFS[@]}"; do

@@ -1,6 +1,7 @@
 # The Debian package: `cpack -G DEB` in the build folder (after a build of
 # morvad) gives morvad_<version>_<arch>.deb from the install rules, with the
-# prefix /usr: the program in /usr/bin, the man page in section 1, the user
+# prefix /usr: the program in /usr/bin, beside it the batch script
+# scripts/convert-many.sh as morvad-many, the man page in section 1, the user
 # definition files for -T in /usr/share/morvad and the copyright file in
 # /usr/share/doc/morvad.
 #
@@ -10,6 +11,11 @@
 # MORVAD_DEB_DEPENDS when building elsewhere.
 
 install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The script converts a folder with one run per file; a bash script, so not on
+# Windows.
+if(NOT WIN32)
+  install(PROGRAMS scripts/convert-many.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME morvad-many)
+endif()
 
 set(MORVAD_DEB_DEPENDS "libc6 (>= 2.34), libgcc-s1 (>= 3.4), libstdc++6 (>= 12)"
     CACHE STRING "Depends field of the Debian package")
@@ -25,8 +31,10 @@ morvad is a command-line filter for UN/EDIFACT interchanges. It converts\n\
 compressed EDIFACT at syntax level A or B into a fixed-width uncompressed\n\
 form, one line per segment with every field padded to its maximum length,\n\
 and back, and transliterates level A to level B and back. Field widths\n\
-come from built-in segment directories of the releases 91.1 to D.99A;\n\
-morvad -layout prints them as CSV.")
+come from built-in segment directories of the releases 91.1 to D.99A\n\
+and of the later releases D.99B to D.24A under -X;\n\
+morvad -layout prints them as CSV. morvad-many converts every file of\n\
+a folder, many at once, and counts the clean ones.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

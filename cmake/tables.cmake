@@ -27,6 +27,7 @@ endforeach()
 
 set(MORVAD_TABLEGEN "" CACHE FILEPATH "gen_tables built for the build host (cross builds; empty: build it)")
 set(_morvad_tablegen_sources "${_morvad_root}/tools/gen_tables.cpp"
+  "${_morvad_root}/tools/gen_fields.cpp" "${_morvad_root}/tools/gen_fields.hpp"
   "${_morvad_root}/src/directory/definition_file.cpp" "${_morvad_root}/src/directory/definition_file.hpp"
   "${_morvad_root}/src/directory/release_name.hpp" "${_morvad_root}/src/directory/tag_index.hpp")
 if(MORVAD_TABLEGEN)
@@ -55,17 +56,24 @@ endif()
 
 set(MORVAD_TABLE_INCLUDE_DIR "${CMAKE_CURRENT_BINARY_DIR}/generated")
 set(_morvad_table_output "${MORVAD_TABLE_INCLUDE_DIR}/directory_tables.cpp")
+# The UN's facts of every field (data/fields/NAME.txt next to table NAME; a
+# table without a file has none), read by the same run of the generator.
+get_filename_component(_morvad_fields_dir "${_morvad_root}/data/fields" ABSOLUTE)
+file(GLOB _morvad_fields_files CONFIGURE_DEPENDS "${_morvad_fields_dir}/*.txt")
+set(_morvad_facts_output "${MORVAD_TABLE_INCLUDE_DIR}/field_facts.cpp")
 set(_morvad_table_headers
   "${MORVAD_TABLE_INCLUDE_DIR}/directory/table_names.hpp"
   "${MORVAD_TABLE_INCLUDE_DIR}/directory/registry_data.hpp")
 
 add_custom_command(
-  OUTPUT "${_morvad_table_output}" ${_morvad_table_headers}
+  OUTPUT "${_morvad_table_output}" ${_morvad_table_headers} "${_morvad_facts_output}"
   COMMAND "${CMAKE_COMMAND}" -E make_directory "${MORVAD_TABLE_INCLUDE_DIR}/directory"
-  COMMAND "${_morvad_tablegen}" "${MORVAD_TABLE_DATA_DIR}" "${_morvad_table_output}" "${MORVAD_TABLE_INCLUDE_DIR}"
+  COMMAND "${_morvad_tablegen}" --fields "${_morvad_fields_dir}" "${_morvad_facts_output}"
+          "${MORVAD_TABLE_DATA_DIR}" "${_morvad_table_output}" "${MORVAD_TABLE_INCLUDE_DIR}"
           ${_morvad_table_names}
-  DEPENDS ${_morvad_table_files} "${MORVAD_TABLE_DATA_DIR}/registry.cfg" ${_morvad_tablegen_depends}
-  COMMENT "Generating segment tables from data/directories"
+  DEPENDS ${_morvad_table_files} "${MORVAD_TABLE_DATA_DIR}/registry.cfg" ${_morvad_fields_files}
+          ${_morvad_tablegen_depends}
+  COMMENT "Generating segment tables and field facts from data/directories and data/fields"
   VERBATIM)
 
 # The message structures (data/messages/*.txt), by the same generator.
@@ -86,7 +94,8 @@ add_custom_command(
   COMMENT "Generating message structure tables from data/messages"
   VERBATIM)
 
-set(MORVAD_TABLE_SOURCES "${_morvad_table_output}" ${_morvad_table_headers} "${_morvad_group_output}")
+set(MORVAD_TABLE_SOURCES "${_morvad_table_output}" ${_morvad_table_headers} "${_morvad_group_output}"
+  "${_morvad_facts_output}")
 
 unset(_name)
 unset(_morvad_root)
@@ -97,6 +106,9 @@ unset(_morvad_message_files)
 unset(_morvad_group_output)
 unset(_morvad_table_files)
 unset(_morvad_table_output)
+unset(_morvad_fields_dir)
+unset(_morvad_fields_files)
+unset(_morvad_facts_output)
 unset(_morvad_table_headers)
 unset(_morvad_tablegen)
 unset(_morvad_tablegen_depends)

@@ -57,8 +57,8 @@ const char* const NAMES[24] = {
 // Releases after D.99A, known only under -X, and some of their interactive names.
 const char* const LATER[24] = {
     "D.99B", "D.00A", "D.00B", "D.01A", "D.01B", "D.02A", "D.02B", "D.03A",
-    "D.03B", "D.04B", "D.06A", "D.08B", "D.10A", "D.12B", "D.13B", "D.14B",
-    "D.16A", "D.17B", "D.18A", "I.99B", "I.01B", "I.03B", "I.13B", "I.18A",
+    "D.03B", "D.04B", "D.06A", "D.08B", "D.10A", "D.19B", "D.13B", "D.22A",
+    "D.24A", "D.17B", "D.18A", "I.99B", "I.01B", "I.03B", "I.21B", "I.18A",
 };
 
 struct Outcome {

@@ -66,7 +66,7 @@ work=$(cd "$work" && pwd)
 
 # The inputs it starts from, in the harness's layout; fuzz/seeds is only read.
 find fuzz/regressions -type f ! -name '*.md' -exec cp {} "$work/regressions/" \;
-for f in examples/*; do
+for f in examples/*.edi; do
     [ -f "$f" ] || continue
     { printf '\000\000'; cat "$f"; } >"$work/examples/au-${f##*/}"
     { printf '\004\000'; cat "$f"; } >"$work/examples/ab-${f##*/}"

@@ -9,7 +9,10 @@
 #   morvad OPTION... -q -strict INDIR/NAME OUTDIR/NAME
 # Its messages go to standard error, each line behind the file's path; the
 # paths of the files that did not convert cleanly (status other than 0) are
-# listed on standard output, one a line, once all have run.
+# listed on standard output, one a line, once all have run, and the last
+# line on standard error counts them all:
+#   N files: C clean, W with warnings, F failed
+# (with warnings: status 2; failed: status 1, or not run at all).
 #
 # Exit status: 0 when every file converted cleanly, 2 when some had warnings
 # or unknown tags (status 2) but all were converted, 1 when a file could not
@@ -39,9 +42,11 @@ if ! command -v -- "$MORVAD" >/dev/null 2>&1; then
 fi
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 1)}
 
-# Each run notes a status other than 0 here as STATUS TAB PATH NUL.
+# Each run notes its status here as STATUS TAB PATH NUL; the files to run
+# are listed in `files`, NUL after each.
 notes=$(mktemp) || exit 1
-trap 'rm -f -- "$notes"' EXIT
+files=$(mktemp) || { rm -f -- "$notes"; exit 1; }
+trap 'rm -f -- "$notes" "$files"' EXIT
 export MORVAD OUTDIR="$outdir" NOTES="$notes"
 
 # One file: the options, then the input path (last).
@@ -55,32 +60,37 @@ if [ -n "$msg" ]; then
 fi
 if [ "$status" -ne 0 ]; then
     printf "%s: status %d\n" "$in" "$status" >&2
-    printf "%d\t%s\0" "$status" "$in" >>"$NOTES"
 fi
+printf "%d\t%s\0" "$status" "$in" >>"$NOTES"
 exit 0
 '
 
-find "$indir" -mindepth 1 -maxdepth 1 -type f -print0 |
-    xargs -0 -r -n 1 -P "$jobs" bash -c "$one" "$me" "$@"
+find "$indir" -mindepth 1 -maxdepth 1 -type f -print0 >"$files" || exit 1
+xargs -0 -r -n 1 -P "$jobs" bash -c "$one" "$me" "$@" <"$files"
 xargs_status=$?
 
 worst=0
-count=0
+clean=0
+warned=0
 while IFS=$'\t' read -r -d '' status path; do
+    if [ "$status" -eq 0 ]; then
+        clean=$((clean + 1))
+        continue
+    fi
     printf '%s\n' "$path"
-    count=$((count + 1))
     if [ "$status" -ne 2 ]; then
         worst=1
-    elif [ "$worst" -eq 0 ]; then
-        worst=2
+    else
+        warned=$((warned + 1))
+        [ "$worst" -eq 0 ] && worst=2
     fi
 done < <(sort -z -t $'\t' -k 2 -- "$notes")
 
-if [ "$count" -gt 0 ]; then
-    echo "$me: $count file(s) did not convert cleanly" >&2
-fi
-if [ "$xargs_status" -ne 0 ]; then
-    echo "$me: not every file could be run" >&2
+total=$(($(tr -cd '\0' <"$files" | wc -c)))
+failed=$((total - clean - warned))
+if [ "$xargs_status" -ne 0 ] || [ "$failed" -gt 0 ]; then
+    [ "$xargs_status" -ne 0 ] && echo "$me: not every file could be run" >&2
     worst=1
 fi
+echo "$total files: $clean clean, $warned with warnings, $failed failed" >&2
 exit "$worst"

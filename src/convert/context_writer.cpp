@@ -51,8 +51,8 @@ void context_header_begins(const char* definition) {
     put_number<6>(context.text + CONTEXT_SEG_AT, 1);
     context.text[CONTEXT_STATE_AT] = 'N';
     std::size_t need = CONTEXT_WIDTH + line_width(definition) + 64;
-    if (need > static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN)) io::CFLUSH();
-    context.header_at = need <= static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN) ? io::CLEN : -1;
+    if (need > static_cast<std::size_t>(io::BUFSIZE - io::CLEN)) io::CFLUSH();
+    context.header_at = need <= static_cast<std::size_t>(io::BUFSIZE - io::CLEN) ? io::CLEN : -1;
     context_out();
 }
 

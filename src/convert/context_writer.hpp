@@ -107,7 +107,7 @@ MORVAD_INLINE void context_taken(const Step& st) {
 
 // Whether the context fits into the output buffer as it stands, and putting
 // it there.
-MORVAD_INLINE bool context_fits() { return io::CLEN <= io::BUFSIZE - 1 - CONTEXT_WIDTH; }
+MORVAD_INLINE bool context_fits() { return io::CLEN <= io::BUFSIZE - CONTEXT_WIDTH; }
 MORVAD_INLINE void context_into_buffer() {
     std::memcpy(io::CBUF + io::CLEN, context.text, CONTEXT_WIDTH);
     io::CLEN += CONTEXT_WIDTH;

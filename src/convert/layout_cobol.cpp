@@ -38,7 +38,16 @@ void name_digits(const char* fields, int& element_digits, int& component_digits)
     component_digits = components > 99 ? 3 : 2;
 }
 
-void record(std::string& out, const char* definition, CobolLeading leading) {
+// The comment line before a field: its id, format, status and name ("?"
+// where unknown), cut at column 72.
+void fact_comment(std::string& out, const directory::FieldFact& f) {
+    std::string line = std::string("      * ") + f.id + " " + f.format + " " + f.status + " " + f.name;
+    if (line.size() > LAST_COLUMN) line.resize(LAST_COLUMN);
+    while (line.back() == ' ') line.pop_back();
+    out.append(line).append("\n");
+}
+
+void record(std::string& out, const char* definition, CobolLeading leading, directory::DefinitionFacts facts) {
     const std::string tag(definition, 3);
     out += "\n";
     cobol_entry(out, 1, tag + "-REC", "");
@@ -53,6 +62,7 @@ void record(std::string& out, const char* definition, CobolLeading leading) {
         char name[48], pic[32];
         std::snprintf(name, sizeof name, "%s-E%0*d-C%0*d", tag.c_str(), ed, w.element, cd, w.component);
         std::snprintf(pic, sizeof pic, "PIC X(%d)", f.width);
+        fact_comment(out, facts.next());
         cobol_entry(out, 5, name, pic);
     }
 }
@@ -89,7 +99,7 @@ void layout_cobol(const LayoutChoice& choice, const char* writer, std::string& o
         auto same = [def](const char* w) { return std::strncmp(w, def, 3) == 0; };
         if (std::find_if(written.begin(), written.end(), same) != written.end()) continue;
         written.push_back(def);
-        record(out, def, leading);
+        record(out, def, leading, facts_of(choice, def));
     }
 }
 

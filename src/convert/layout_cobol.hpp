@@ -28,7 +28,8 @@ void cobol_context(std::string& out, const char* tag);
 // release, `writer` as the program and version that wrote it, how the fields
 // are held), then one record per tag, a tag given twice written once:
 // "01 TAG-REC.", "05 TAG-TAG PIC X(3).", then "05 TAG-Eee-Ccc PIC X(width)."
-// per field (two digits, three where the record's count passes 99).
+// per field (two digits, three where the record's count passes 99), each
+// after a comment line with the field's id, format, status and name.
 void layout_cobol(const LayoutChoice& choice, const char* writer, std::string& out, CobolLeading leading = nullptr);
 
 }  // namespace morvad::convert

@@ -25,15 +25,21 @@ const char* definition_of(const directory::ReleaseTables& rt, const directory::U
     return nullptr;
 }
 
-// Every user definition in force and every definition of the release's own
-// tables (all but the default table, unless that is the release), ordered by
-// tag.
+// Every user definition in force, every definition of the release's own
+// tables (all but the default table, unless that is the release) and the
+// service segments (tags beginning with U) that a conversion under the
+// release takes from the default table, ordered by tag.
 std::vector<const char*> own_definitions(const directory::ReleaseTables& rt, const directory::UserScopes* user) {
     std::vector<const char*> defs;
     if (user != nullptr) directory::user_definitions_of(*user, defs);
     int own = rt.count > 1 ? rt.count - 1 : 1;
     for (int i = 0; i < own; ++i)
         for (std::size_t e = 0; e < rt.tables[i]->count; ++e) defs.push_back(rt.tables[i]->entries[e].definition());
+    if (rt.count > 1) {
+        const directory::Table& fallback = *rt.tables[rt.count - 1];
+        for (std::size_t e = 0; e < fallback.count; ++e)
+            if (const char* def = fallback.entries[e].definition(); def[0] == 'U') defs.push_back(def);
+    }
     std::stable_sort(defs.begin(), defs.end(), [](const char* a, const char* b) { return std::strncmp(a, b, 3) < 0; });
     // A tag two tables hold keeps the definition asked first.
     defs.erase(std::unique(defs.begin(), defs.end(), [](const char* a, const char* b) { return std::strncmp(a, b, 3) == 0; }),
@@ -50,6 +56,8 @@ bool choose_layout(const char* release, int ntags, const char* const* tags, bool
         return false;
     }
     out.release = rt.tables[0]->name;
+    std::copy(rt.tables, rt.tables + rt.count, out.tables);
+    out.table_count = rt.count;
     const directory::UserScopes* user = rt.has_user ? &rt.user : nullptr;
     if (ntags == 0) {
         out.definitions = own_definitions(rt, user);
@@ -62,6 +70,14 @@ bool choose_layout(const char* release, int ntags, const char* const* tags, bool
             out.unknown.push_back(tags[i]);
     }
     return true;
+}
+
+directory::DefinitionFacts facts_of(const LayoutChoice& choice, const char* definition) {
+    int index = directory::tag_index(definition[0], definition[1], definition[2]);
+    for (int i = 0; i < choice.table_count; ++i)
+        if (const char* def = directory::find(*choice.tables[i], index))
+            return def == definition ? directory::table_facts(*choice.tables[i], index) : directory::DefinitionFacts{};
+    return {};
 }
 
 void report_unknown_tags(const std::vector<const char*>& unknown) {

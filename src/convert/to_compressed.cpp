@@ -176,7 +176,7 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
     const Seps& s = f.s;
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
-    if (type == 'N') {
+    if (is_number(type)) {
         if (totals) cntnum += value_of(text, count);
         // In place: the suppressed bytes become blanks, the lead byte the last of them.
         char lead = zero_suppressed(text, count, &start);
@@ -305,7 +305,7 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
                       unsigned char** out) {
     const Seps& s = f.s;
     unsigned char* o = *out;
-    if (es + cs <= 16 && n <= 64 && o + 96 <= io::CBUF + (io::BUFSIZE - 1)) {
+    if (es + cs <= 16 && n <= 64 && o + 96 <= io::CBUF + io::BUFSIZE) {
 #if defined(__SSE2__)
         // Sixteen of each separator, in one store each; the next write
         // covers what lies past the count.
@@ -379,10 +379,10 @@ MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition
         char lead = 0;
         if (fs.type != 'n' && q + width <= ahead) {
             end = 0;  // spaces only: empty as an "A" or "N" field
-        } else if (fs.type == 'N') {
-            lead = zero_suppressed(text, width, &start);
-        } else if (fs.type != 'n') {
+        } else if (!is_numeric(fs.type)) {
             end = without_trailing_spaces(text, width);
+        } else if (fs.type != 'n') {  // N, F
+            lead = zero_suppressed(text, width, &start);
         }
         bool empty = lead == 0 && start >= end;
         if (!empty && first_special(text, start, end, f) < end) break;

@@ -138,7 +138,7 @@ MORVAD_INLINE void put_field(const Walk& k, char type, int width, const Value& v
         width = static_cast<int>(w);
     }
     std::size_t len = n > w ? n : w;
-    bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE - 1;
+    bool room = n <= IN_PLACE && w <= 1024 && static_cast<std::size_t>(io::CLEN) + len <= io::BUFSIZE;
     if (n == 0 && (k.force || !room)) {
         put_blank(k.force, k.zero, type, width, v.text);
         return;
@@ -368,7 +368,7 @@ struct Cursors {
 #endif
 };
 
-inline constexpr std::size_t OUT_LAST = io::BUFSIZE - 1;  // CLEN stays below this
+inline constexpr std::size_t OUT_LAST = io::BUFSIZE;  // CLEN stays at or below this
 
 #if defined(__SSE2__)
 // A text of n <= 32 bytes padded with spaces to w <= 32, written at o as 32

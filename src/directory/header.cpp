@@ -12,9 +12,7 @@ namespace morvad::directory {
 int MESSNO;
 int inUNH;
 
-namespace {
-constexpr const char UNH_DEFINITION[] = "UNH++A14+A6:A3:A3:A2:A6+A35+N2:A1'";
-}
+constinit const char UNH_DEFINITION[] = "UNH++A14+A6:A3:A3:A2:A6+A35+N2:A1'";
 
 void reset_header() {
     MESSNO = 0;

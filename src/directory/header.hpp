@@ -11,6 +11,10 @@ extern int inUNH;   // 1 while a tracked message header is converted
 
 void reset_header();
 
+// The definition of a message header without a user definition of UNH: the
+// default table's text.
+extern const char UNH_DEFINITION[];
+
 // The default table's entry for UNH, or a user definition of UNH: a message
 // header begins. Keeps the release and version in force as the previous ones,
 // clears them, and returns the definition to convert the header with (the

@@ -23,6 +23,10 @@ namespace {
 // Whether this run knows the releases after D.99A (-X), as reset was told.
 bool later_known = false;
 
+// The later releases a run without -X has pointed to -X for, by directory
+// code: once each.
+bool pointed_to_x[RELEASE_CODES + 1];
+
 bool known_code(int code) { return code >= 1 && code <= RELEASE_CODES; }
 
 // Whether the message version in force selects the release's table of
@@ -35,6 +39,7 @@ bool version_s() {
 
 void reset(bool later_releases) {
     later_known = later_releases;
+    for (bool& p : pointed_to_x) p = false;
     DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
     DIRECNO = 0;
     select_tables();
@@ -88,7 +93,13 @@ int findTheDIREC(const char* name) {
 void findDirec(const char* code) {
     DIRECNO = code_number(code, later_known);
     select_tables();
-    if (DIRECNO == 0) warn("Warning: I don't know of directory '%s'\n", code);
+    if (DIRECNO != 0) return;
+    warn("Warning: I don't know of directory '%s'\n", code);
+    const int later = later_known ? 0 : code_number(code, true);
+    if (later != 0 && !pointed_to_x[later]) {
+        pointed_to_x[later] = true;
+        inform("Directory '%s' is known with -X\n", code);
+    }
 }
 
 }  // namespace morvad::directory

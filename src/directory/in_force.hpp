@@ -31,7 +31,8 @@ void take_name(char* dst, const char* s, std::size_t n);
 int findTheDIREC(const char* name);
 
 // Set the directory code from a release code such as "96A"; warns when unknown
-// (without -X, the codes of the later releases are unknown).
+// (without -X, the codes of the later releases are unknown, and the first
+// warning for each of them is followed by an information line naming -X).
 void findDirec(const char* code);
 
 // The built-in tables of a release, as numbers in all_tables (-1 for none):

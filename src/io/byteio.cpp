@@ -166,8 +166,8 @@ void CFLUSH() {
 void cput_block_slow(const void* p, std::size_t n) {
     auto* s = static_cast<const unsigned char*>(p);
     while (n > 0) {
-        if (CLEN > BUFSIZE - 2) CFLUSH();
-        std::size_t room = static_cast<std::size_t>(BUFSIZE - 1 - CLEN);
+        if (CLEN == BUFSIZE) CFLUSH();
+        std::size_t room = static_cast<std::size_t>(BUFSIZE - CLEN);
         std::size_t k = n < room ? n : room;
         std::memcpy(CBUF + CLEN, s, k);
         CLEN += static_cast<int>(k);
@@ -178,8 +178,8 @@ void cput_block_slow(const void* p, std::size_t n) {
 
 void cput_fill_slow(int c, std::size_t n) {
     while (n > 0) {
-        if (CLEN > BUFSIZE - 2) CFLUSH();
-        std::size_t room = static_cast<std::size_t>(BUFSIZE - 1 - CLEN);
+        if (CLEN == BUFSIZE) CFLUSH();
+        std::size_t room = static_cast<std::size_t>(BUFSIZE - CLEN);
         std::size_t k = n < room ? n : room;
         std::memset(CBUF + CLEN, c, k);
         CLEN += static_cast<int>(k);

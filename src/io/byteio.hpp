@@ -3,6 +3,9 @@
 // Every input byte is read through FGETC from a 16384-byte buffer refilled
 // straight from the input's file descriptor; every output byte goes through
 // CPUT/CPUTS into a 16384-byte buffer that CFLUSH hands to the output stream.
+// A buffer is handed on full, when the next byte comes: every write to the
+// output is a whole buffer but the last, so the writes stay aligned in the
+// file.
 // FGETC returns 26 (0x1A) at the end of the input; FEOF tells that apart from
 // a data byte 0x1A. The fast paths are inline; refill and flush are not.
 #pragma once
@@ -33,7 +36,7 @@ extern int LINENO;  // number of the line the next byte belongs to
 // Output state. CBUF is one of the output queue's buffers (BUFSIZE + SLACK
 // bytes); it changes only in CFLUSH.
 extern unsigned char* CBUF;
-extern int CLEN;  // pending bytes in CBUF, at most BUFSIZE - 1
+extern int CLEN;  // pending bytes in CBUF, at most BUFSIZE
 
 // Where input comes from: a file descriptor, or a block of memory (tests).
 struct Source {
@@ -80,7 +83,7 @@ int peek_bytes(int n);
 void CFLUSH();
 
 inline void CPUT(int c) {
-    if (CLEN > BUFSIZE - 2) CFLUSH();
+    if (CLEN == BUFSIZE) CFLUSH();
     CBUF[CLEN++] = static_cast<unsigned char>(c);
 }
 
@@ -89,7 +92,7 @@ void cput_fill_slow(int c, std::size_t n);
 
 // Append n bytes (NUL bytes included).
 inline void cput_block(const void* p, std::size_t n) {
-    if (n <= static_cast<std::size_t>(BUFSIZE - 1 - CLEN)) {
+    if (n <= static_cast<std::size_t>(BUFSIZE - CLEN)) {
         std::memcpy(CBUF + CLEN, p, n);
         CLEN += static_cast<int>(n);
         return;
@@ -102,7 +105,7 @@ inline void CPUTS(const char* s) { cput_block(s, std::strlen(s)); }
 // Append n copies of byte c. Short runs store a fixed 64 bytes (the part
 // past n is overwritten later) so that no length-dependent call is made.
 inline void cput_fill(int c, std::size_t n) {
-    if (n <= 64 && CLEN + 64 <= BUFSIZE - 1) {
+    if (n <= 64 && CLEN + 64 <= BUFSIZE) {
         std::memset(CBUF + CLEN, c, 64);
         CLEN += static_cast<int>(n);
         return;
@@ -159,7 +162,7 @@ inline void fill_steps(unsigned char* dst, int c, std::size_t n) {
 // cput_block for a source with at least 15 readable spare bytes behind its
 // n bytes: short texts move in whole 16-byte steps, without a call.
 inline void cput_text(const void* p, std::size_t n) {
-    if (n <= 64 && CLEN + 64 <= BUFSIZE - 1) {
+    if (n <= 64 && CLEN + 64 <= BUFSIZE) {
         copy_steps(CBUF + CLEN, p, n);
         CLEN += static_cast<int>(n);
         return;

@@ -292,9 +292,9 @@ template <class Emit>
 std::size_t map_run(const Direction& d, Emit& emit) {
     std::size_t total = 0;
     for (;;) {
-        if (io::CLEN >= io::BUFSIZE - 1) io::CFLUSH();
+        if (io::CLEN == io::BUFSIZE) io::CFLUSH();
         std::size_t n = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
-        std::size_t room = static_cast<std::size_t>(io::BUFSIZE - 1 - io::CLEN);
+        std::size_t room = static_cast<std::size_t>(io::BUFSIZE - io::CLEN);
         if (n > room) n = room;
         if (n == 0) return total;
         int lines = 0;

@@ -84,8 +84,8 @@ split_messages() {
 tag_at=1
 "$morvad" -q -au "$examples/orders.edi" "$work/orders.txt" || { echo "FAIL: -au"; exit 1; }
 split_messages "$work/orders.txt" ""
-"$morvad" -layout default UNH | grep -q '^default,UNH,3,2,2,A,3,24,26$' &&
-    "$morvad" -layout default UNH | grep -q '^default,UNH,4,2,3,A,3,27,29$' || { echo "FAIL: UNH columns"; exit 1; }
+"$morvad" -layout default UNH | grep -q '^default,UNH,3,2,2,A,3,24,26,' &&
+    "$morvad" -layout default UNH | grep -q '^default,UNH,4,2,3,A,3,27,29,' || { echo "FAIL: UNH columns"; exit 1; }
 tags_of=$work/orders.txt
 for part in "$work"/part*; do
     release=${part##*/part?.}

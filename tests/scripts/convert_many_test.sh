@@ -21,13 +21,22 @@ run() {
 }
 expect_status() { [ "$(cat "$tmp/$1.status")" = "$2" ] || fail "$1: status $(cat "$tmp/$1.status"), not $2"; }
 expect_list() { printf '%s' "$2" | cmp -s - "$tmp/$1.out" || fail "$1: list '$(cat "$tmp/$1.out")'"; }
+# The last line of standard error counts the files.
+expect_count() {
+    [ "$(tail -n 1 "$tmp/$1.err")" = "$2" ] || fail "$1: last line '$(tail -n 1 "$tmp/$1.err")', not '$2'"
+}
 
 # ---------------------------------------------------------------- the examples
-run examples "$examples" "$tmp/examples out" -au
+# The interchanges among them (the folder holds a Python reader as well).
+mkdir "$tmp/examples in"
+cp "$examples"/*.edi "$tmp/examples in/"
+run examples "$tmp/examples in" "$tmp/examples out" -au
 expect_status examples 0
 expect_list examples ""
-[ -s "$tmp/examples.err" ] && fail "examples: messages $(cat "$tmp/examples.err")"
-for f in "$examples"/*; do
+n=$(find "$tmp/examples in" -mindepth 1 -maxdepth 1 -type f | wc -l)
+printf '%s\n' "$((n)) files: $((n)) clean, 0 with warnings, 0 failed" | cmp -s - "$tmp/examples.err" ||
+    fail "examples: messages $(cat "$tmp/examples.err")"
+for f in "$examples"/*.edi; do
     name=${f##*/}
     "$morvad" -au -q "$f" - 2>/dev/null | cmp -s - "$tmp/examples out/$name" || fail "examples: $name differs"
 done
@@ -44,11 +53,13 @@ grep -qxF "$in/unknown tag.edi: Can't uncompress/compress tag 'XYZ' (line 2), ta
     fail "unknown: message $(cat "$tmp/unknown.err")"
 printf 'UNSS\nUNSD\n' | cmp -s - "$tmp/out one/unknown tag.edi" || fail "unknown: output not whole"
 [ -s "$tmp/out one/clean file.edi" ] || fail "unknown: clean file not converted"
+expect_count unknown "2 files: 1 clean, 1 with warnings, 0 failed"
 
 # The options given reach every run: -ab finds nothing, whatever the tags.
 run ab "$in" "$tmp/out ab" -ab
 expect_status ab 0
 expect_list ab ""
+expect_count ab "2 files: 2 clean, 0 with warnings, 0 failed"
 
 # ---------------------------------------------------------------- status 1 wins
 # The output of one file is blocked by a folder of its name.
@@ -56,6 +67,14 @@ mkdir -p "$tmp/out two/clean file.edi"
 run blocked "$in" "$tmp/out two" -au
 expect_status blocked 1
 expect_list blocked "$in/clean file.edi"$'\n'"$in/unknown tag.edi"$'\n'
+expect_count blocked "2 files: 0 clean, 1 with warnings, 1 failed"
+
+# ---------------------------------------------------------------- no files
+mkdir "$tmp/empty"
+run empty "$tmp/empty" "$tmp/out empty" -au
+expect_status empty 0
+expect_list empty ""
+expect_count empty "0 files: 0 clean, 0 with warnings, 0 failed"
 
 # ---------------------------------------------------------------- usage
 run usage "$in"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Python join of README's "Group context" on the ORDERS shown there: it
-# writes what README says it writes. Skips (77) without python3.
+# The Python join of README's "Group context" on the ORDERS shown there and
+# on its DESADV (groups at depth 2): it writes what README says it writes.
+# Skips (77) without python3.
 #   readme_group_join.sh MORVAD README
 set -u
 morvad=$1 readme=$2
@@ -24,5 +25,12 @@ fail=0
 diff "$scratch/lines-expected" "$scratch/lines" || { echo "the example lines differ"; fail=1; }
 (cd "$scratch" && python3 join.py orders.txt) >"$scratch/out" || fail=1
 diff "$scratch/expected" "$scratch/out" || { echo "the join writes something else"; fail=1; }
+# The DESADV: the interchange and what the join writes, both from README.
+section text 3 >"$scratch/desadv.edi"
+section text 4 >"$scratch/desadv-expected"
+grep -q "^CPS+" "$scratch/desadv.edi" || { echo "no DESADV in README"; fail=1; }
+"$morvad" -au -g -q "$scratch/desadv.edi" "$scratch/desadv.txt" || fail=1
+(cd "$scratch" && python3 join.py desadv.txt) >"$scratch/desadv-out" || fail=1
+diff "$scratch/desadv-expected" "$scratch/desadv-out" || { echo "the join writes something else for the DESADV"; fail=1; }
 [ "$fail" -eq 0 ] && echo "README's group context example holds"
 exit "$fail"

@@ -105,20 +105,62 @@ TEST(ByteInput, PeekDeliversNothingAndLosesNothing) {
     }
 }
 
-TEST(ByteOutput, LeavesIn16383ByteChunks) {
+// The output leaves in whole buffers: a full buffer is handed on when the
+// next byte comes, so every write but the last holds exactly BUFSIZE bytes.
+TEST(ByteOutput, LeavesInWholeBuffers) {
     std::string out;
     from("", &out);
-    for (int i = 0; i < BUFSIZE - 1; ++i) CPUT('a');
+    for (int i = 0; i < BUFSIZE; ++i) CPUT('a');
     EXPECT_EQ(out.size(), 0u);
     CPUT('b');
-    EXPECT_EQ(out.size(), static_cast<std::size_t>(BUFSIZE - 1));
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(BUFSIZE));
     CPUTS("");
     cput_fill('c', 3 * BUFSIZE);
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(4 * BUFSIZE));
     cput_block("\0z", 2);  // NUL bytes reach the output
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(4 * BUFSIZE));
     CFLUSH();
-    EXPECT_EQ(out.size(), static_cast<std::size_t>(BUFSIZE + 3 * BUFSIZE + 2));
-    EXPECT_EQ(out.substr(BUFSIZE - 1, 2), "bc");
+    EXPECT_EQ(out.size(), static_cast<std::size_t>(BUFSIZE + 3 * BUFSIZE + 3));
+    EXPECT_EQ(out.substr(BUFSIZE - 1, 3), "abc");
     EXPECT_EQ(out.substr(out.size() - 2), std::string("\0z", 2));
+}
+
+// Every way of writing, mixed, with runs that end at and around the buffer's
+// end: after T bytes exactly the whole buffers before the last byte are out.
+TEST(ByteOutput, EveryWriterFillsTheBufferToTheEnd) {
+    std::string out, want;
+    from("", &out);
+    static const char text[128 + 16] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    unsigned seed = 7;
+    for (int step = 0; step < 20000; ++step) {
+        seed = seed * 1103515245u + 12345u;
+        std::size_t n = (seed >> 8) % 97;
+        if (step % 50 == 0) n = static_cast<std::size_t>(BUFSIZE - CLEN);  // up to the end exactly
+        switch ((seed >> 4) % 4) {
+        case 0:
+            for (std::size_t i = 0; i < n; ++i) CPUT('p');
+            want.append(n, 'p');
+            break;
+        case 1:
+            cput_fill('f', n);
+            want.append(n, 'f');
+            break;
+        case 2:
+            n %= 128;
+            cput_text(text, n);
+            want.append(text, n);
+            break;
+        default:
+            n %= 128;
+            cput_block(text, n);
+            want.append(text, n);
+            break;
+        }
+        std::size_t whole = want.empty() ? 0 : (want.size() - 1) / BUFSIZE * BUFSIZE;
+        ASSERT_EQ(out.size(), whole) << "step " << step;
+    }
+    CFLUSH();
+    EXPECT_EQ(out, want);
 }
 
 // The block paths of -ab and -ba count the line feeds they pass over, also

@@ -60,7 +60,10 @@ TEST(Registry, LaterReleasesOnRequest) {
     const Case cases[] = {
         {"D.99B", 0, 0, "", 0},     {"D.99B", 1, 1, "99B", 17}, {"D.00A", 1, 1, "00A", 18},
         {"d.01b", 1, 1, "01B", 21}, {"I.01B", 1, 1, "01B", 21}, {"D.18A", 1, 1, "18A", 54},
-        {"D.01B", 0, 0, "", 0},     {"I.01B", 0, 0, "", 0},     {"D.18B", 1, 0, "", 0},
+        {"D.01B", 0, 0, "", 0},     {"I.01B", 0, 0, "", 0},     {"D.18B", 1, 1, "18B", 55},
+        {"D.21B", 1, 1, "21B", 61}, {"I.21B", 1, 1, "21B", 61}, {"D.22A", 1, 1, "22A", 62},
+        {"I.22A", 1, 1, "22A", 62}, {"D.24A", 1, 1, "24A", 65}, {"D.23B", 1, 0, "", 0},
+        {"D.24A", 0, 0, "", 0},     {"D.25A", 1, 0, "", 0},
         {"D.96A", 1, 1, "96A", 10}, {"S.93A", 1, 1, "93A", 5},  {"01B", 1, 0, "", 0},
     };
     for (const Case& c : cases) {
@@ -71,19 +74,43 @@ TEST(Registry, LaterReleasesOnRequest) {
     }
     char* buf = nullptr;
     std::size_t len = 0;
-    ERR = open_memstream(&buf, &len);
+    std::FILE* err = open_memstream(&buf, &len);
+    reset_messages(err);
+    // Without -X a later release is pointed to -X once a run, by an
+    // information line that is no finding.
     reset(false);
     findDirec("01B");
     EXPECT_EQ(DIRECNO, 0);
+    EXPECT_EQ(findings(), 1);
+    findDirec("96A");
+    findDirec("01B");
+    findDirec("77X");
     reset(true);
     findDirec("01B");
     EXPECT_EQ(DIRECNO, 21);
     findDirec("99A");
     EXPECT_EQ(DIRECNO, 16);
+    findDirec("23A");
+    EXPECT_EQ(DIRECNO, 64);
+    findDirec("23B");
+    EXPECT_EQ(DIRECNO, 0);
     reset(false);
-    std::fclose(ERR);
-    ERR = stderr;
-    EXPECT_EQ(std::string(buf, len), "Warning: I don't know of directory '01B'\n");
+    findDirec("01B");
+    EXPECT_EQ(findings(), 5);
+    reset_messages(err, true);  // -q
+    reset(false);
+    findDirec("01B");
+    reset_messages(stderr);
+    std::fclose(err);
+    EXPECT_EQ(std::string(buf, len),
+              "Warning: I don't know of directory '01B'\n"
+              "Directory '01B' is known with -X\n"
+              "Warning: I don't know of directory '01B'\n"
+              "Warning: I don't know of directory '77X'\n"
+              "Warning: I don't know of directory '23B'\n"
+              "Warning: I don't know of directory '01B'\n"
+              "Directory '01B' is known with -X\n"
+              "Warning: I don't know of directory '01B'\n");
     std::free(buf);
 }
 
@@ -94,7 +121,8 @@ TEST(Registry, LaterReleasesForOneRunOnly) {
                              "New directory (UNH.0054) '01B' detected (message 1, line 1)\n";
     const std::string au = summary("level A - ", "compressed to uncompressed");
     EXPECT_EQ(invoke({"-au", "-", "-", "-X"}, in).err, au + news);
-    EXPECT_EQ(invoke({"-au", "-", "-"}, in).err, au + news + "Warning: I don't know of directory '01B'\n");
+    EXPECT_EQ(invoke({"-au", "-", "-"}, in).err,
+              au + news + "Warning: I don't know of directory '01B'\nDirectory '01B' is known with -X\n");
     EXPECT_EQ(invoke({"-au", "-D", "D.01B", "-", "-"}, in).err, "directory D.01B not supported\n");
 }
 

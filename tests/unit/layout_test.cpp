@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -34,11 +36,11 @@ std::vector<Row> layout_of(const std::string& release, const std::string& tag) {
     Result r = invoke({"-layout", release, tag}, "");
     EXPECT_EQ(r.status, 0) << tag << r.err;
     std::vector<std::string> lines = split(r.out, '\n');
-    EXPECT_EQ(lines.at(0), "release,tag,field,element,component,type,width,start,end");
+    EXPECT_EQ(lines.at(0), "release,tag,field,element,component,type,width,start,end,id,format,status,name");
     std::vector<Row> rows;
     for (std::size_t i = 1; i < lines.size(); ++i) {
-        std::vector<std::string> c = split(lines[i], ',');
-        EXPECT_EQ(c.size(), 9u) << lines[i];
+        std::vector<std::string> c = split(lines[i], ',');  // the columns before the facts
+        EXPECT_GE(c.size(), 13u) << lines[i];
         EXPECT_EQ(c[0], release);
         EXPECT_EQ(c[1], tag);
         EXPECT_EQ(std::stoi(c[2]), static_cast<int>(i));
@@ -149,7 +151,9 @@ TEST(Layout, CutsAnUncompressedInterchangeBackIntoItsValues) {
 }
 
 // Without tags: every tag of the release's own tables (an interactive name:
-// both tables the converter asks before the default), alphabetical, once.
+// both tables the converter asks before the default) and the service
+// segments (U...) it takes from the default table, alphabetical, once, each
+// with the rows it has when given as a tag.
 TEST(Layout, WithoutTagsListsTheReleaseInTagOrder) {
     auto tags_of = [](const char* name) {
         std::vector<std::string> tags;
@@ -166,21 +170,46 @@ TEST(Layout, WithoutTagsListsTheReleaseInTagOrder) {
         std::vector<std::string> want;
         for (const char* t : tables)
             for (const std::string& tag : tags_of(t)) want.push_back(tag);
+        if (std::string(tables[0]) != "default")
+            for (const std::string& tag : tags_of("default"))
+                if (tag[0] == 'U' && std::find(want.begin(), want.end(), tag) == want.end()) want.push_back(tag);
         std::sort(want.begin(), want.end());
         ASSERT_FALSE(want.empty()) << release;
+        EXPECT_TRUE(std::binary_search(want.begin(), want.end(), "UNB")) << release;
 
         Result r = invoke({"-layout", release}, "");
         EXPECT_EQ(r.status, 0) << release;
         EXPECT_EQ(r.err, "") << release;
         std::vector<std::string> got;
+        std::map<std::string, std::string> rows;  // tag -> its rows
         std::vector<std::string> lines = split(r.out, '\n');
         for (std::size_t i = 1; i < lines.size(); ++i) {
             std::vector<std::string> c = split(lines[i], ',');
             EXPECT_EQ(c.at(0), tables[0]) << release;
             if (c.at(2) == "1") got.push_back(c.at(1));
+            rows[c.at(1)] += lines[i] + "\n";
         }
         EXPECT_EQ(got, want) << release;
+        for (const auto& [tag, text] : rows) {
+            Result one = invoke({"-layout", release, tag}, "");
+            EXPECT_EQ(one.out.substr(one.out.find('\n') + 1), text) << release << " " << tag;
+        }
     }
+}
+
+// A user definition of a service segment in force takes its place in the
+// listing, once.
+TEST(Layout, WithoutTagsAUserServiceSegmentWins) {
+    const std::filesystem::path file = std::filesystem::temp_directory_path() / "morvad_layout_unb.txt";
+    std::ofstream(file) << "[D.96A]\nUNB++A4:N1+A35'\n";
+    Result r = invoke({"-T", file.string(), "-layout", "D.96A"}, "");
+    std::filesystem::remove(file);
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> unb;
+    for (const std::string& line : split(r.out, '\n'))
+        if (line.rfind("D.96A,UNB,", 0) == 0) unb.push_back(line);
+    EXPECT_EQ(unb, (std::vector<std::string>{"D.96A,UNB,1,1,1,A,4,4,7,?,?,?,?", "D.96A,UNB,2,1,2,N,1,8,8,?,?,?,?",
+                                             "D.96A,UNB,3,2,1,A,35,9,43,?,?,?,?"}));
 }
 
 // The releases up to D.99A, their interactive tables and the default table

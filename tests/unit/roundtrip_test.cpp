@@ -58,7 +58,7 @@ Def parse_def(const std::string& text) {
     d.tag = text.substr(0, 3);
     for (std::size_t i = 4; i < text.size() && text[i] != '\'';) {
         char mark = text[i];
-        Pos p{text[i + 1], 0};
+        Pos p{text[i + 1] == 'F' ? 'N' : text[i + 1], 0};  // a fixed-length number converts as N
         i += 2;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') p.width = p.width * 10 + (text[i++] - '0');
         if (mark == '+') d.elements.emplace_back();

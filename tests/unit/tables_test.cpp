@@ -32,7 +32,8 @@ std::string tag_of(int index) {
             static_cast<char>('A' + index / 1024)};
 }
 
-// Tag, "++", then "+" or ":" before each type letter A, a, N, n and its width, then "'".
+// Tag, "++", then "+" or ":" before each type letter A, a, N, n (and F, the
+// build's mark of a fixed-length N) and its width, then "'".
 bool well_formed(std::string_view d) {
     if (d.size() < 8) return false;
     for (std::size_t i = 0; i < 3; ++i) {
@@ -43,13 +44,22 @@ bool well_formed(std::string_view d) {
     while (i < d.size() && d[i] != '\'') {
         if (d[i] != '+' && d[i] != ':') return false;
         ++i;
-        if (i == d.size() || std::strchr("AaNn", d[i]) == nullptr) return false;
+        if (i == d.size() || std::strchr("AaNnF", d[i]) == nullptr) return false;
         ++i;
         const std::size_t digits = i;
         while (i < d.size() && d[i] >= '0' && d[i] <= '9') ++i;
         if (i == digits) return false;
     }
     return i == d.size() - 1;
+}
+
+// A built-in definition as its data file has it: F (a fixed-length number,
+// marked by the build) is the file's N.
+std::string as_in_file(std::string_view def) {
+    std::string text(def);
+    for (std::size_t i = 5; i < text.size(); ++i)
+        if (text[i] == 'F' && (text[i - 1] == '+' || text[i - 1] == ':')) text[i] = 'N';
+    return text;
 }
 
 std::vector<std::string> read_lines(const std::string& name) {
@@ -86,35 +96,37 @@ TEST(Tables, ListedInOrderWithTheirSizes) {
     }
 }
 
-// After the built-in set: the releases D.99B to D.18A, then their
-// interactive tables, in calendar order, with the entry counts of the sources
-// (a release added after D.18A comes after these).
+// After the built-in set: the releases D.99B to D.24A, then the interactive
+// tables I.99B to I.21B (D.22A on have none), in calendar order, with the
+// entry counts of the sources.
 TEST(Tables, LaterReleasesFollowTheBuiltInSet) {
-    const int batch[38] = {152, 157, 158, 158, 158, 158, 155, 155, 155};  // 99B to 03B, then 156
-    const int interactive[38] = {63, 72, 76, 75, 75};                      // 99B to 01B, then 77
+    const int batch[49] = {152, 157, 158, 158, 158, 158, 155, 155, 155};  // 99B to 03B, then 156
+    const int interactive[45] = {63, 72, 76, 75, 75};                      // 99B to 01B, then 77
     std::vector<std::string> codes = {"99B"};
-    for (int year = 0; year <= 18; ++year)
+    for (int year = 0; year <= 24; ++year)
         for (const char* half : {"A", "B"})
-            if (year < 18 || *half == 'A') {
+            if (year < 23 || *half == 'A') {  // no D.23B, and D.24A is the last
                 char code[16];
                 std::snprintf(code, sizeof code, "%02d%s", year, half);
                 codes.push_back(code);
             }
-    ASSERT_EQ(codes.size(), 38u);
+    ASSERT_EQ(codes.size(), 49u);
     ASSERT_EQ(EARLY_TABLES, 24u);
-    ASSERT_GE(TABLE_COUNT, 24u + 2 * 38);
-    const std::size_t later = (TABLE_COUNT - 24) / 2;
-    for (std::size_t i = 0; i < 38; ++i) {
+    ASSERT_EQ(TABLE_COUNT, 24u + 49 + 45);
+    for (std::size_t i = 0; i < 49; ++i) {
         SCOPED_TRACE(codes[i]);
         const Table* d = all_tables[24 + i];
-        const Table* in = all_tables[24 + later + i];
         EXPECT_EQ(std::string(d->name), "D." + codes[i]);
-        EXPECT_EQ(std::string(in->name), "I." + codes[i]);
         EXPECT_EQ(d->count, static_cast<std::size_t>(batch[i] != 0 ? batch[i] : 156));
+        if (i >= 45) continue;
+        const Table* in = all_tables[24 + 49 + i];
+        EXPECT_EQ(std::string(in->name), "I." + codes[i]);
         EXPECT_EQ(in->count, static_cast<std::size_t>(interactive[i] != 0 ? interactive[i] : 77));
     }
     EXPECT_EQ(&dirD_01B, all_tables[24 + 4]);
     EXPECT_EQ(&dirD_18A, all_tables[24 + 37]);
+    EXPECT_EQ(&dirD_24A, all_tables[24 + 48]);
+    EXPECT_EQ(&dirI_21B, all_tables[24 + 49 + 44]);
 }
 
 // Every file of data/directories is a table, and (when the shared folder is
@@ -169,7 +181,7 @@ TEST(Tables, EachTableEqualsItsDataFile) {
             EXPECT_TRUE(present.insert(index).second) << "repeated tag " << line.substr(0, 3);
             const char* found = find(*table, index);
             ASSERT_NE(found, nullptr) << line.substr(0, 3);
-            EXPECT_EQ(std::string_view(found), line);
+            EXPECT_EQ(as_in_file(found), line);
         }
         std::string found_but_absent;
         for (int index = 0; index <= tag_index("ZZZ"); ++index) {
@@ -214,7 +226,7 @@ TEST(Tables, Lookups) {
         {&dirD_94B, "CNT", nullptr},
         {&dirD_94B, "PIA", nullptr},
         {&dirD_96A, "TMP", nullptr},
-        {&dirD_96B, "TMP", "TMP++A3+N3:A3'"},
+        {&dirD_96B, "TMP", "TMP++A3+F3:A3'"},
         {&dirD_97B, "MEA", nullptr},
         {&dirD_97B, "DSG", nullptr},
         {&dirD_97B, "HDI", nullptr},

@@ -35,7 +35,8 @@ Result quiet_strict_from(const Result& plain) {
     for (int n = 0; std::getline(lines, line); ++n) {
         if (summary && n < 2) continue;  // the summary and its empty line
         if (begins(line, "New directory (UNH.") || begins(line, "New separators (UNA) detected") ||
-            begins(line, "Can't uncompress/compress tag 'UNA' "))
+            begins(line, "Can't uncompress/compress tag 'UNA' ") ||
+            (begins(line, "Directory '") && line.size() > 17 && line.compare(line.size() - 17, 17, " is known with -X") == 0))
             continue;
         if (begins(line, "Warning:") || begins(line, "Can't uncompress/compress tag ")) found = true;
         r.err += line + "\n";

@@ -183,7 +183,7 @@ TEST(UserDefinitions, PublishedD95ALinPutsValuesInPlace) {
     }
     // The section says so in -layout: C829 is element 4.
     Result layout = invoke({"-T", PUBLISHED, "-layout", "D.95A", "LIN"}, "");
-    EXPECT_NE(layout.out.find("D.95A,LIN,8,4,2,N,6,60,65"), std::string::npos) << layout.out;
+    EXPECT_NE(layout.out.find("D.95A,LIN,8,4,2,N,6,60,65,?,?,?,?\n"), std::string::npos) << layout.out;
     // Other releases keep the built-in LIN.
     EXPECT_EQ(invoke({"-T", PUBLISHED, "-layout", "D.96A", "LIN"}, "").out, invoke({"-layout", "D.96A", "LIN"}, "").out);
 }
@@ -200,12 +200,12 @@ TEST(UserDefinitions, LayoutListsUserTags) {
     std::string expected;
     for (const std::string& line : lines(plain.out)) {
         if (line.rfind("91.1,BGM,", 0) == 0) {
-            if (line.rfind("91.1,BGM,1,", 0) == 0) expected += "91.1,BGM,1,1,1,A,1,4,4\n";
+            if (line.rfind("91.1,BGM,1,", 0) == 0) expected += "91.1,BGM,1,1,1,A,1,4,4,?,?,?,?\n";
             continue;
         }
         if (line.rfind("91.1,A", 0) == 0 && line.compare(0, 8, "91.1,AAA") > 0 &&
             expected.find("91.1,AAA") == std::string::npos)
-            expected += "91.1,AAA,1,1,1,N,2,4,5\n";
+            expected += "91.1,AAA,1,1,1,N,2,4,5,?,?,?,?\n";
         expected += line + "\n";
     }
     EXPECT_EQ(user.out, expected);
