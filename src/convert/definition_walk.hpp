@@ -17,12 +17,10 @@ extern char field[FIELDSIZE + FIELD_SPARE];
 
 // The type letters: A and a (text), N and n (numbers), and F, which the build
 // writes in place of N where the UN gives the number a fixed length (n6);
-// F converts as N. The numeric letters are those with bit 2 set (N 0x4E,
-// n 0x6E, F 0x46; A 0x41, a 0x61): one test.
+// F converts as N, but -ua/-ub write it as it stands (zeros kept). The
+// numeric letters are those with bit 2 set (N 0x4E, n 0x6E, F 0x46; A 0x41,
+// a 0x61): one test.
 inline bool is_numeric(char type) { return (type & 4) != 0; }
-
-// Whether values of this type are zero-suppressed and zero-filled: N and F.
-inline bool is_number(char type) { return type == 'N' || type == 'F'; }
 
 // The next "+", ":" or "'" after p.
 inline const char* next_mark(const char* p) {

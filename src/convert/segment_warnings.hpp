@@ -95,6 +95,13 @@ MORVAD_NOINLINE void more_components(int fieldno) {
     more_data(Position{at.element, at.component + 1});
 }
 
+// The warning for the further occurrences of input element `element`
+// (1-based), read over.
+MORVAD_NOINLINE void repeats(int element) {
+    warn("Warning: segment '%.3s' at line %d repeats element %d (from its 2nd occurrence on, not converted)\n",
+        seg_definition, seg_line, element);
+}
+
 // The warning for data that stands right after the tag.
 MORVAD_NOINLINE void data_after_tag() {
     warn("Warning: segment '%.3s' at line %d has data right after its tag (not converted)\n", seg_definition,

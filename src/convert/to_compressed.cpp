@@ -151,16 +151,30 @@ inline std::size_t zero_prefix(const char* text, std::size_t count, bool* zero) 
 }
 
 // Zero suppression of a numeric text: *start is set past the '0', '-' and ' '
-// bytes it begins with; returns the byte written before text[*start, count):
-// '0' for a value of zeros, '-' for a value that began with a minus sign,
-// else 0.
+// bytes it begins with, but for a '0' right before a decimal mark; returns
+// the byte written before text[*start, count): '0' for a value of zeros, '-'
+// for a value that began with a minus sign, else 0.
 inline char zero_suppressed(const char* text, std::size_t count, std::size_t* start) {
     bool zero = false;
     std::size_t i = zero_prefix(text, count, &zero);
+    if (i == count && zero) {
+        *start = i;
+        return '0';
+    }
+    // A decimal mark ("." or ",", the bytes that are "." with bit 1 set) keeps
+    // the '0' right before it. The text has readable bytes behind its count.
+    if ((text[i] | 2) == '.' && i < count && i > 0 && text[i - 1] == '0') --i;
     *start = i;
-    if (i == count && zero) return '0';
     if (i > 0 && text[0] == '-') return '-';
     return 0;
+}
+
+// The number of blanks text begins with: the padding of a fixed-length
+// number, whose other characters are written as they stand.
+inline std::size_t leading_blanks(const char* text, std::size_t count) {
+    std::size_t i = 0;
+    while (i < count && text[i] == ' ') ++i;
+    return i;
 }
 
 // Write one field: trim by type letter, apply -f, add numeric values to the
@@ -176,13 +190,25 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
     const Seps& s = f.s;
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
-    if (is_number(type)) {
+    if (type == 'N') {
         if (totals) cntnum += value_of(text, count);
         // In place: the suppressed bytes become blanks, the lead byte the last of them.
         char lead = zero_suppressed(text, count, &start);
         std::memset(text, ' ', start);
         if (lead != 0) text[--start] = lead;
         if (start >= count && force) {
+            if (count > 0) {
+                text[count - 1] = '1';
+                start = count - 1;
+            } else {
+                one = "1";
+            }
+            cntnum += 1;
+        }
+    } else if (type == 'F') {
+        if (totals) cntnum += value_of(text, count);
+        start = leading_blanks(text, count);
+        if (start >= count && force) {  // as an "N" field
             if (count > 0) {
                 text[count - 1] = '1';
                 start = count - 1;
@@ -381,8 +407,10 @@ MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition
             end = 0;  // spaces only: empty as an "A" or "N" field
         } else if (!is_numeric(fs.type)) {
             end = without_trailing_spaces(text, width);
-        } else if (fs.type != 'n') {  // N, F
+        } else if (fs.type == 'N') {
             lead = zero_suppressed(text, width, &start);
+        } else if (fs.type == 'F') {
+            start = leading_blanks(text, width);
         }
         bool empty = lead == 0 && start >= end;
         if (!empty && first_special(text, start, end, f) < end) break;

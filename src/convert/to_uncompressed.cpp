@@ -175,15 +175,30 @@ MORVAD_INLINE const char* blank_fields(Walk& k, const char* p, bool components_o
     return p;
 }
 
+// The value after the separator k.c, which becomes the byte that ended it
+// (gather, or repeating_value under a repetition separator).
+template <bool Repeating>
+MORVAD_INLINE Value take_value(Walk& k, bool keep, bool copy) {
+    if (Repeating) return repeating_value(k.s, k.c, keep);
+    return gather(k.v, k.s, k.c, keep, copy);
+}
+
+// After a field: a value ended by the repetition separator has its further
+// occurrences read over, once its own warnings are said.
+template <bool Repeating>
+MORVAD_INLINE void after_value(Walk& k) {
+    if (Repeating && k.c == repetition) k.c = skip_repetitions(k.s, k.elements);
+}
+
 // A further component: its field, the total, the header hook; with CHECK
 // (-check) the value's checks.
-template <bool CHECK>
+template <bool Repeating, bool CHECK>
 MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     if (k.header) field[0] = '\0';
     bool total_here = k.totals && is_numeric(f.type);
     Value v = ABSENT;
     spilled = false;
-    if (k.c == k.s.cs) v = gather(k.v, k.s, k.c, !total_here, k.header || total_here);
+    if (k.c == k.s.cs) v = take_value<Repeating>(k, !total_here, k.header || total_here);
     if constexpr (CHECK) check_value(k.fieldno, f.type, v.text, v.n);
     if (total_here) {
         prtCntNum(field);
@@ -204,6 +219,7 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     }
     ++k.fieldno;
     if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
+    after_value<Repeating>(k);
 }
 
 // skip_components under -check: the components read over are checked too
@@ -313,9 +329,9 @@ MORVAD_INLINE void walk_fields(const char* p, Steps& steps) {
     }
 }
 
-// The steps of the general walk: -f, -0, -num, the header hook; with CHECK
-// the values' checks.
-template <bool CHECK>
+// The steps of the general walk: -f, -0, -num, the header hook; with
+// Repeating, a repetition separator in force; with CHECK, the values' checks.
+template <bool Repeating, bool CHECK>
 struct GeneralSteps {
     Walk& k;
 
@@ -331,7 +347,7 @@ struct GeneralSteps {
         if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_extra<CHECK>(k.s, k.fieldno);
         if (k.c == k.s.es) {
             ++k.elements;
-            v = gather(k.v, k.s, k.c, true, k.header);
+            v = take_value<Repeating>(k, true, k.header);
             if constexpr (CHECK) check_value(k.fieldno, f.type, v.text, v.n);
         }
         put_field(k, f.type, f.width, v);
@@ -344,9 +360,10 @@ struct GeneralSteps {
         }
         ++k.fieldno;
         if (k.header && k.fieldno == 2) directory::header_field(k.fieldno, field, std::strlen(field));
+        after_value<Repeating>(k);
     }
 
-    MORVAD_INLINE void component(const FieldSpec& f) { convert::component<CHECK>(k, f); }
+    MORVAD_INLINE void component(const FieldSpec& f) { convert::component<Repeating, CHECK>(k, f); }
 };
 
 // The cursors of walk_plain: held in locals and written back to INBUF and
@@ -562,6 +579,15 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
     k.elements = steps.elements;
 }
 
+// The walk of a segment under a repetition separator (syntax version 4): the
+// general steps, out of line, so that the common walks stay as they were.
+template <bool CHECK>
+MORVAD_NOINLINE void walk_repeating(Walk& k, const char* p) {
+    k.v = stops.v;
+    GeneralSteps<true, CHECK> steps{k};
+    walk_fields(p, steps);
+}
+
 // The walk ended on the byte c, not the terminator, after taking `elements`
 // elements of the input. At a component separator the last element's further
 // components are read over (skip_components). At an element separator the
@@ -601,11 +627,13 @@ MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, cons
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
-    if (k.plain && !k.sum) {
+    if (repetition != 0) [[unlikely]] {
+        walk_repeating<CHECK>(k, p);
+    } else if (k.plain && !k.sum) {
         walk_plain<CHECK>(k, p);
     } else {
         k.v = stops.v;
-        GeneralSteps<CHECK> steps{k};
+        GeneralSteps<false, CHECK> steps{k};
         walk_fields(p, steps);
     }
     if (k.c != seps.st) walk_ended<CHECK>(seps, k.c, k.elements, k.fieldno);

@@ -14,4 +14,16 @@ namespace morvad::convert {
 // scanned as any text between segments; an unusable advice gets a warning.
 bool service_advice(Seps& seps);
 
+// The repetition separator in force under -au/-bu, 0 for none: from a UNB
+// that names syntax version 4 to its UNZ, the fifth character of the last
+// usable advice (a blank: none), else "*". Outside it is data.
+extern unsigned char repetition;
+
+// At the tag of an interchange header UNB (`header`) or trailer UNZ, just
+// read under -au/-bu with the separators `seps`: sets `repetition`.
+void interchange_syntax(bool header, const Seps& seps);
+
+// Forget the advice of an earlier run.
+void reset_advice();
+
 }  // namespace morvad::convert

@@ -11,6 +11,7 @@
 #include "convert/inline.hpp"
 #include "convert/segment_warnings.hpp"
 #include "convert/stop_bytes.hpp"
+#include "convert/una.hpp"
 #include "io/byteio.hpp"
 #include "io/separators.hpp"
 #include "io/utf8.hpp"
@@ -90,13 +91,16 @@ inline constexpr std::size_t IN_PLACE = 256;
 // be written whole without fill: it is streamed out as it comes (unless
 // `keep` is false), and the buffer keeps its beginning. The byte that ended
 // the value is left in slow_c.
+// With Repeating, the repetition separator in force ends a value too (and
+// the value is read a byte at a time: the stop bytes do not hold it).
+template <bool Repeating = false>
 MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
     const io::ByteClass& stop = stops.is;
     std::size_t n = 0;
     std::size_t more = 0;  // bytes past the field buffer
     io::CharCount spill_chars;  // -utf8: the characters of a spilled value
     int c = next_data(s);
-    if (c == s.es || c == s.cs) {
+    if (c == s.es || c == s.cs || (Repeating && c == repetition)) {
         field[0] = '\0';
         slow_c = c;
         return Value{field, 0};
@@ -110,7 +114,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
         if (n < FIELDSIZE - 1) {
             field[n++] = static_cast<char>(c);
             // Plain bytes that follow in the input buffer go in one move.
-            n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
+            if (!Repeating) n += io::take_run(field + n, FIELDSIZE - 1 - n, stop);
         } else {
             if (!spilled && keep) io::cput_block_slow(field, n);
             if (!spilled && utf8_fields)
@@ -121,7 +125,7 @@ MORVAD_NOINLINE Value gather_bytes(Seps s, bool keep) {
             ++more;
         }
         c = next_data(s);
-        if (c == s.es || c == s.cs) break;
+        if (c == s.es || c == s.cs || (Repeating && c == repetition)) break;
     }
     spilled_length = n + more;
     field[n] = '\0';
@@ -161,6 +165,28 @@ MORVAD_INLINE Value gather(const StopVecs& v, const Seps& s, int& c, bool keep, 
     Value got = gather_bytes(s, keep);
     c = slow_c;
     return got;
+}
+
+// The input stands after the repetition separator that ended the first
+// occurrence of input element `element` (1-based): the further occurrences,
+// up to the next element separator or the terminator, are read over (line
+// breaks as transport, a released pair as data) and said once. Returns the
+// byte that ended them.
+MORVAD_NOINLINE int skip_repetitions(const Seps& s, int element) {
+    int c = next_data(s);
+    for (; c != s.es && c != s.st && c != END; c = next_data(s))
+        if (s.rc != 0 && c == s.rc && (c = next_data(s)) == END) break;
+    repeats(element);
+    return c;
+}
+
+// A value of a segment under a repetition separator, byte by byte (always
+// into field); c becomes the byte that ended it, which may be the
+// repetition separator.
+MORVAD_NOINLINE Value repeating_value(const Seps& s, int& c, bool keep) {
+    Value v = gather_bytes<true>(s, keep);
+    c = slow_c;
+    return v;
 }
 
 // The input stands at a component separator where the definition's element

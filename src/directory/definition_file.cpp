@@ -26,7 +26,7 @@ bool definition_line(const char* line, std::size_t n) {
         if (line[i] != '+' && line[i] != ':') return false;
         if (++i >= end) return false;
         char t = line[i];
-        if (t != 'A' && t != 'a' && t != 'N' && t != 'n') return false;
+        if (t != 'A' && t != 'a' && t != 'N' && t != 'n' && t != 'F') return false;
         std::size_t d = ++i;
         int width = 0;
         while (i < end && digit(line[i])) {

@@ -7,6 +7,7 @@
 #include "convert/context_writer.hpp"
 #include "convert/message_walk.hpp"
 #include "convert/total.hpp"
+#include "convert/una.hpp"
 #include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/in_force.hpp"
@@ -64,6 +65,7 @@ void reset_all(const Environment& env, const Settings& settings) {
     convert::reset_message_walk(settings.check);
     convert::reset_context();
     convert::reset_check();
+    convert::reset_advice();
     io::reset(io::Source{}, io::Sink{});
 }
 

@@ -24,6 +24,9 @@ using io::FGETC;
 
 namespace {
 
+// "NA" and the six characters of a service string advice, after its "U".
+constexpr int ADVICE = 8;
+
 // Drop bytes up to and including the next line feed (or the end of input).
 void skip_line() {
     while (FGETC() != '\n' && !FEOF()) {
@@ -35,7 +38,7 @@ void skip_line() {
 // otherwise, "U" which may begin the pattern, and the line feed when comment
 // lines are dropped).
 struct Direction {
-    const char* pattern;
+    char pattern[9];
     bool plus_is_es;      // the pattern's "+" also matches this element separator
     unsigned char es_b;
     bool remove_comments;  // -R: comment lines and empty lines are dropped
@@ -52,8 +55,8 @@ struct Direction {
 
     Direction(const char* pat, bool plus, unsigned char es, bool remove, const unsigned char (&f)[3],
               const unsigned char (&t)[3], const unsigned char* stops, int nstops)
-        : pattern(pat), plus_is_es(plus), es_b(es), remove_comments(remove), from{f[0], f[1], f[2]},
-          to{t[0], t[1], t[2]} {
+        : plus_is_es(plus), es_b(es), remove_comments(remove), from{f[0], f[1], f[2]}, to{t[0], t[1], t[2]} {
+        for (int i = 0; i < 9; ++i) pattern[i] = pat[i];
         int n = 0;
         for (int i = 0; i < nstops; ++i) stop[n++] = stops[i];
         stop[n++] = 'U';
@@ -106,6 +109,10 @@ public:
     bool pass(std::size_t p, std::size_t* end) {
         if (in_[p] == 'U') {
             if (p < skip_) return true;  // inside a partial match, or the byte that broke it
+            if (p + 2 < n_ && in_[p + 1] == 'N' && in_[p + 2] == 'A') {  // a service string advice, maybe
+                *end = p;
+                return false;
+            }
             std::size_t broken = broken_at(d_, in_, p, n_);
             if (broken == 0) {
                 *end = p;
@@ -282,21 +289,40 @@ std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char
     return k;
 }
 
+// Whether a service string advice may begin here: at the start of the input
+// or after a segment terminator, blanks and line breaks between. Kept for the
+// bytes taken so far: `after` becomes the answer for the byte after in[0, k)
+// (released bytes never lie in such a run: the release character is a stop
+// byte).
+inline bool after_terminator(const unsigned char* in, std::size_t k, unsigned char st, bool after) {
+    while (k > 0) {
+        unsigned char c = in[--k];
+        if (c == st) return true;
+        if (c != ' ' && c != '\n' && c != '\r') return false;
+    }
+    return after;
+}
+
 // Map the run of plain bytes that follows in the input buffer straight into
-// the output buffer; returns how many bytes it took. A stop byte that is no
+// the output buffer; returns how many bytes it took. `after` is kept as
+// after_terminator keeps it. A stop byte that is no
 // "U" and no line feed is a release (the release character in level A input,
 // a level A separator or release character in level B input): the header
 // pattern never matches it, so `emit` writes it here, as the byte-by-byte
 // path would, and the run goes on.
 template <class Emit>
-std::size_t map_run(const Direction& d, Emit& emit) {
+std::size_t map_run(const Direction& d, Emit& emit, bool& after_out) {
     std::size_t total = 0;
+    bool after = after_out;  // in a register while the steps store into the buffers
     for (;;) {
         if (io::CLEN == io::BUFSIZE) io::CFLUSH();
         std::size_t n = static_cast<std::size_t>(io::BUFLEN - io::INBUF);
         std::size_t room = static_cast<std::size_t>(io::BUFSIZE - io::CLEN);
         if (n > room) n = room;
-        if (n == 0) return total;
+        if (n == 0) {
+            after_out = after;
+            return total;
+        }
         int lines = 0;
         const unsigned char* in = io::FBUF + io::INBUF;
         unsigned char* out = io::CBUF + io::CLEN;
@@ -307,6 +333,7 @@ std::size_t map_run(const Direction& d, Emit& emit) {
         case 5: k = map_block<5>(d, in, out, n, lines); break;
         default: k = map_block<6>(d, in, out, n, lines); break;
         }
+        after = after_terminator(in, k, d.from[2], after);
         io::INBUF += static_cast<int>(k);
         io::CLEN += static_cast<int>(k);
         io::LINENO += lines;
@@ -315,18 +342,24 @@ std::size_t map_run(const Direction& d, Emit& emit) {
         // The byte after it is in the buffer, so emit (which reads it in level
         // A input) never meets the end of the input.
         unsigned char c = io::FBUF[io::INBUF];
-        if (c == 'U' || c == '\n' || io::INBUF + 1 >= io::BUFLEN) return total;
+        if (c == 'U' || c == '\n' || io::INBUF + 1 >= io::BUFLEN) {
+            after_out = after;
+            return total;
+        }
         io::FGETC();  // c itself
         emit(c, false);
+        after = false;  // a release, or a released byte
         total += 1;
     }
 }
 
 // The frame both directions share: leading comments, the -R line handling,
-// the header match count; `emit` writes the output for one byte and returns
-// false when the input ended inside it.
-template <class Emit>
-void transliterate(const Direction& d, Emit emit) {
+// the header match count, where a service string advice may begin; `emit`
+// writes the output for one byte and returns false when the input ended
+// inside it; `advice`, at a "U" where an advice may begin, reads and writes
+// a usable one whole (true), or reads nothing.
+template <class Emit, class Advice>
+void transliterate(const Direction& d, Emit emit, Advice advice) {
     int c = FGETC();
     if (d.remove_comments) {
         while (c == ';' && !FEOF()) {
@@ -335,6 +368,7 @@ void transliterate(const Direction& d, Emit emit) {
         }
     }
     int match = 0;
+    bool after = true;  // the start of the input
     for (;;) {
         if (FEOF()) return;
         if (d.remove_comments) {
@@ -353,22 +387,66 @@ void transliterate(const Direction& d, Emit emit) {
             if (FEOF()) return;
         }
         if (match == 8) match = 0;
+        if (c == 'U' && after && match == 0 && advice()) {
+            // Its last byte is the segment terminator of the set it declared.
+            c = FGETC();
+            continue;
+        }
         if (d.matches(static_cast<unsigned char>(c), match))
             ++match;
         else
             match = 0;
         if (!emit(c, match == 8)) return;
+        if (c == d.from[2])
+            after = true;
+        else if (c != ' ' && c != '\n' && c != '\r')
+            after = false;
         // Outside the header pattern, plain bytes need no decision.
-        if ((match == 0 || match == 8) && map_run(d, emit) > 0) match = 0;
+        if ((match == 0 || match == 8) && map_run(d, emit, after) > 0) match = 0;
         c = FGETC();
     }
 }
 
+// At a "U" just read: the six characters of the service string advice that
+// follows ("NA" and them), when they declare a usable set (into *declared);
+// else null. Reads nothing.
+const unsigned char* advice_ahead(Seps* declared) {
+    if (io::peek_bytes(ADVICE) < ADVICE) return nullptr;
+    const unsigned char* b = io::FBUF + io::INBUF;
+    if (b[0] != 'N' || b[1] != 'A' || !advised_seps(b + 2, declared)) return nullptr;
+    return b + 2;
+}
+
+// Read the advice that advice_ahead found.
+void take_advice() {
+    for (int i = 0; i < ADVICE; ++i) FGETC();
+}
+
+// An advice of the set s with the decimal mark, release character and
+// reserved character given.
+void put_advice(const Seps& s, unsigned char mark, char release, unsigned char reserved) {
+    CPUT('U');
+    CPUT('N');
+    CPUT('A');
+    CPUT(s.cs);
+    CPUT(s.es);
+    CPUT(mark);
+    CPUT(release);
+    CPUT(reserved);
+    CPUT(s.st);
+}
+
 }  // namespace
 
-void AB(const Seps& a, const Seps& b, bool remove_comments) {
-    const Direction d("UNB+UNOA", false, b.es, remove_comments, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc, 1);
-    transliterate(d, [&](int c, bool header) {
+void AB(const Seps& level_a, const Seps& b, bool remove_comments) {
+    Seps a = level_a;  // until a service string advice declares others
+    auto direction = [&] {
+        const char pattern[9] = {'U', 'N', 'B', static_cast<char>(a.es), 'U', 'N', 'O', 'A', '\0'};
+        return Direction(pattern, false, b.es, remove_comments, {a.es, a.cs, a.st}, {b.es, b.cs, b.st}, &a.rc,
+                         a.rc != 0 ? 1 : 0);
+    };
+    Direction d = direction();
+    auto emit = [&](int c, bool header) {
         if (header) {
             CPUT('B');
         } else if (c == a.es) {
@@ -377,7 +455,7 @@ void AB(const Seps& a, const Seps& b, bool remove_comments) {
             CPUT(b.cs);
         } else if (c == a.st) {
             CPUT(b.st);
-        } else if (c == a.rc) {
+        } else if (a.rc != 0 && c == a.rc) {
             // The released byte is copied as it stands; a release character
             // as the last byte of the input is kept.
             int n = FGETC();
@@ -390,13 +468,26 @@ void AB(const Seps& a, const Seps& b, bool remove_comments) {
             CPUT(c);
         }
         return true;
-    });
+    };
+    // A usable advice is written with the level B separators and no release
+    // character, and its separators are those of the bytes that follow.
+    auto advice = [&] {
+        Seps declared;
+        const unsigned char* six = advice_ahead(&declared);
+        if (six == nullptr) return false;
+        put_advice(b, six[2], ' ', six[4]);
+        take_advice();
+        a = declared;
+        d = direction();
+        return true;
+    };
+    transliterate(d, emit, advice);
 }
 
 void BA(const Seps& a, const Seps& b, bool remove_comments) {
     const unsigned char level_a[4] = {a.es, a.cs, a.st, a.rc};
     const Direction d("UNB+UNOB", true, b.es, remove_comments, {b.es, b.cs, b.st}, {a.es, a.cs, a.st}, level_a, 4);
-    transliterate(d, [&](int c, bool header) {
+    auto emit = [&](int c, bool header) {
         if (header) {
             CPUT('A');
         } else if (c == a.es || c == a.cs || c == a.st || c == a.rc) {
@@ -412,7 +503,18 @@ void BA(const Seps& a, const Seps& b, bool remove_comments) {
             CPUT(c);
         }
         return true;
-    });
+    };
+    // An advice of the level B separators is written with the level A ones
+    // and the release character.
+    auto advice = [&] {
+        Seps declared;
+        const unsigned char* six = advice_ahead(&declared);
+        if (six == nullptr || declared.es != b.es || declared.cs != b.cs || declared.st != b.st) return false;
+        put_advice(a, six[2], static_cast<char>(a.rc), six[4]);
+        take_advice();
+        return true;
+    };
+    transliterate(d, emit, advice);
 }
 
 }  // namespace morvad::levels

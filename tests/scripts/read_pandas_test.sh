@@ -2,7 +2,8 @@
 # examples/read_pandas.py on an interchange with accented text: converted
 # without -utf8 (read by bytes, as UTF-8 and as ISO 8859-1), with -utf8 and
 # with -g, through its function and its --csv option, and with a -layout
-# that has more columns than it reads. Skipped (status 77) where no python3
+# that has more columns than it reads; columns named by element id (--ids),
+# with a -T definition whose ids are unknown. Skipped (status 77) where no python3
 # with pandas is found.
 #
 #   tests/scripts/read_pandas_test.sh MORVAD READER
@@ -51,6 +52,9 @@ printf '%s\n' "UNB+UNOA:2+SENDER+RECEIVER+200101:1200+REF2'" \
     "UNH+2+ORDERS:D:97A:UN'" "BGM+220+PO2:A1+9'" "UNT+2+2'" \
     "UNH+3+ORDERS:D:01B:UN'" "BGM+220+PO3+9'" "UNT+2+3'" "UNZ+3+REF2'" >mixed.edi
 "$morvad" -q -au mixed.edi mixed.txt 2>/dev/null || fail "-au mixed.edi"
+# A BGM of the user's: no element ids.
+printf '%s\n' "BGM++A3:A3:A3:A35+A70+A3+A3'" >wide.txt
+"$morvad" -q -strict -au -utf8 -T wide.txt accented.edi wide.out || fail "-au -T wide.txt"
 # A line of a tag that no table holds: left out, and said.
 { cat bytes.txt; echo "XYZ1"; } >unknown.txt
 
@@ -117,6 +121,40 @@ same("--follow BGM number", bgm["E02C01"].tolist(), ["PO1", "PO2", "PO3"])
 same("--follow BGM version", bgm["E02C02"].tolist(), [None, "A1", None])
 same("--follow BGM response", bgm["E03C01"].tolist(), ["9", "9", "9"])
 same("--follow UNT", f["UNT"]["E02C01"].tolist(), ["1", "2", "3"])
+
+# --ids: the UN element id where it is known and once in the tag, numbered
+# where the tag repeats it (NAD's name and address lines), positional where
+# unknown (the -T BGM; the context under -g).
+def ids(path, **a):
+    return r.read_uncompressed(path, "D.96A", morvad=morvad, ids=True, **a)
+f = ids("chars.txt", utf8=True)
+qty, nad = f["QTY"], f["NAD"]
+same("--ids QTY columns", list(qty.columns), ["C186/6063", "C186/6060", "C186/6411"])
+same("--ids QTY type", str(qty["C186/6060"].dtype), "Int64")
+same("--ids QTY", qty["C186/6060"].tolist(), [5, -2])
+same("--ids NAD columns", list(nad.columns[:6]), ["3035", "C082/3039", "C082/1131", "C082/3055", "C058/3124#1", "C058/3124#2"])
+same("--ids NAD columns", list(nad.columns[13:]), ["C080/3036#5", "C080/3045", "C059/3042#1", "C059/3042#2",
+                                                   "C059/3042#3", "C059/3042#4", "3164", "3229", "3251", "3207"])
+same("--ids NAD name", nad["C080/3036#1"].tolist(), ["Hélène Gärtner Straßenbau GmbH"])
+same("--ids NAD street", nad["C059/3042#1"].tolist(), ["Rue de l'Église 5"])
+same("--ids NAD place", nad["3164"].tolist(), ["Zürich"])
+same("--ids BGM", list(f["BGM"].columns), ["C002/1001", "C002/1131", "C002/3055", "C002/1000", "1004", "1225", "4343"])
+same("--ids UNB", list(f["UNB"].columns[:3]), ["S001/0001", "S001/0002", "S002/0004"])
+f = ids("wide.out", utf8=True, options=["-T", "wide.txt"])
+same("--ids -T BGM", list(f["BGM"].columns), ["E01C01", "E01C02", "E01C03", "E01C04", "E02C01", "E03C01", "E04C01"])
+same("--ids -T BGM number", f["BGM"]["E02C01"].tolist(), ["PO1"])
+same("--ids -T QTY", list(f["QTY"].columns), ["C186/6063", "C186/6060", "C186/6411"])
+f = ids("group.txt", utf8=True, group=True)
+same("--ids -g columns", list(f["QTY"].columns), [f"CTX{i:02d}" for i in range(1, 14)] + ["C186/6063", "C186/6060", "C186/6411"])
+same("--ids -g slot 1", f["QTY"]["CTX06"].tolist(), [250000001, 250000002])
+# --follow finds the release in the header by place, whatever the names; the
+# number is 1004 in D.96A, C106/1004 in D.97A.
+f = ids("mixed.txt", follow=True)
+same("--ids --follow BGM 1004", f["BGM"]["1004"].tolist(), ["PO1", None, "PO3"])
+same("--ids --follow BGM C106/1004", f["BGM"]["C106/1004"].tolist(), [None, "PO2", None])
+same("--ids --follow BGM C106/1056", f["BGM"]["C106/1056"].tolist(), [None, "A1", None])
+same("by_id", r.by_id(["E01C01", "E01C02", "E02C01", "E02C02", "E03C01"], ["?", "C1/1", "?", "C1/1", ""]),
+     ["E01C01", "C1/1#1", "E02C01", "C1/1#2", "E03C01"])
 for b in bad:
     print(b)
 sys.exit(1 if bad else 0)
@@ -128,6 +166,10 @@ PY
 head -n 1 out/QTY.csv | cmp -s - <(echo "line,E01C01,E01C02,E01C03") || fail "QTY.csv header: $(head -n 1 out/QTY.csv)"
 sed -n 3p out/QTY.csv | cmp -s - <(echo "10,21,-2,") || fail "QTY.csv row: $(sed -n 3p out/QTY.csv)"
 grep -q '^4,BY,01131116,.*,Hélène Gärtner Straßenbau GmbH,.*,Zürich,' out/NAD.csv || fail "NAD.csv: $(cat out/NAD.csv)"
+"$python" "$reader" --morvad "$morvad" --utf8 --ids --csv ids D.96A chars.txt || fail "--ids --csv"
+head -n 1 ids/QTY.csv | cmp -s - <(echo "line,C186/6063,C186/6060,C186/6411") || fail "--ids QTY.csv header: $(head -n 1 ids/QTY.csv)"
+sed -n 3p ids/QTY.csv | cmp -s - <(echo "10,21,-2,") || fail "--ids QTY.csv row: $(sed -n 3p ids/QTY.csv)"
+"$python" "$reader" --help | grep -q -- "--ids" || fail "--help lacks --ids"
 "$python" "$reader" --morvad "$morvad" --charset utf-8 D.96A unknown.txt >list.out 2>list.err || fail "list"
 grep -qx "NAD: 1 rows, columns E01C01 E02C01 .* E09C01" list.out || fail "list: $(cat list.out)"
 grep -qx "read_pandas.py: lines of tags the layout lacks, left out: XYZ (1)" list.err || fail "unknown tag: $(cat list.err)"

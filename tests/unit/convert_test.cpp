@@ -83,7 +83,7 @@ TEST(ToCompressed, TrimmingZeroSuppressionAndFills) {
         {{"-ua"}, qty + rep('0', 15) + sp(3) + "\n", "QTY+21:0'\n"},
         {{"-ua"}, qty + sp(15) + sp(3) + "\n", "QTY+21'\n"},
         {{"-ua", "-f"}, qty + sp(15) + sp(3) + "\n", "QTY+21:1:-'\n"},
-        {{"-ua"}, qty + "000000000000.50PCE\n", "QTY+21:.50:PCE'\n"},
+        {{"-ua"}, qty + "000000000000.50PCE\n", "QTY+21:0.50:PCE'\n"},
         {{"-ua"}, qty + "-" + sp(14) + "PCE\n", "QTY+21:-:PCE'\n"},
         {{"-ua"}, "UST  \n", "UST+  '\n"},
         {{"-ua"}, "UST01\n", "UST+01'\n"},

@@ -58,7 +58,7 @@ Def parse_def(const std::string& text) {
     d.tag = text.substr(0, 3);
     for (std::size_t i = 4; i < text.size() && text[i] != '\'';) {
         char mark = text[i];
-        Pos p{text[i + 1] == 'F' ? 'N' : text[i + 1], 0};  // a fixed-length number converts as N
+        Pos p{text[i + 1], 0};  // F: a number of fixed length
         i += 2;
         while (i < text.size() && text[i] >= '0' && text[i] <= '9') p.width = p.width * 10 + (text[i++] - '0');
         if (mark == '+') d.elements.emplace_back();
@@ -69,6 +69,26 @@ Def parse_def(const std::string& text) {
 
 using Table = std::map<std::string, Def>;
 
+// The built-in table of that name, or null.
+const directory::Table* built_in(const std::string& name) {
+    for (std::size_t i = 0; i < directory::TABLE_COUNT; ++i)
+        if (name == directory::all_tables[i]->name) return directory::all_tables[i];
+    return nullptr;
+}
+
+// The numbers of fixed length ("F") of the built-in definition: the same
+// positions of d are marked so, so that their zeros are expected back.
+void mark_fixed_length(Def& d, const directory::Table* t) {
+    if (t == nullptr) return;
+    const char* text = directory::find(*t, directory::tag_index(d.tag[0], d.tag[1], d.tag[2]));
+    if (text == nullptr) return;
+    Def b = parse_def(text);
+    if (b.elements.size() != d.elements.size()) return;
+    for (std::size_t e = 0; e < b.elements.size(); ++e)
+        for (std::size_t c = 0; c < b.elements[e].size() && c < d.elements[e].size(); ++c)
+            if (b.elements[e][c].type == 'F') d.elements[e][c].type = 'F';
+}
+
 // Every table of data/directories by its name ("D.96A", "I.97B", "default").
 const std::map<std::string, Table>& tables() {
     static const std::map<std::string, Table> all = [] {
@@ -77,9 +97,11 @@ const std::map<std::string, Table>& tables() {
             if (entry.path().extension() != ".txt") continue;
             std::ifstream f(entry.path());
             Table table;
+            const directory::Table* compiled = built_in(entry.path().stem().string());
             for (std::string line; std::getline(f, line);) {
                 if (line.size() < 8 || line[3] != '+') continue;
                 Def d = parse_def(line);
+                mark_fixed_length(d, compiled);
                 table.emplace(d.tag, d);
             }
             t.emplace(entry.path().stem().string(), std::move(table));
@@ -198,6 +220,7 @@ struct Segment {
     // in the definition, in input order: components beyond an element of the
     // definition, then elements beyond its last.
     std::vector<std::pair<int, int>> beyond = {};
+    std::vector<int> repeats = {};  // input elements given more than once (syntax version 4)
     bool glued = false;  // data right after the tag
     std::size_t after_tag = 0;  // where the bytes after the tag begin
 };
@@ -207,7 +230,31 @@ struct Reading {
     int unknown = 0;  // three-letter windows that no table holds
 };
 
+
 bool letter(int c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+// The set a service string advice UNA at `at` declares, when -au takes it: six
+// characters follow, the three separators differ, none of them (nor the
+// release character) a letter, digit, blank, ";" or NUL; blank release: none.
+std::optional<Seps> advice_at(const std::string& in, std::size_t at) {
+    if (in.compare(at, 3, "UNA") != 0 || at + 9 > in.size()) return std::nullopt;
+    auto u = [&](std::size_t k) { return static_cast<unsigned char>(in[at + 3 + k]); };
+    auto usable = [](int c) { return !letter(c) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0; };
+    Seps s{u(1), u(0), u(5), u(3) == ' ' ? 0 : u(3)};
+    if (!usable(s.es) || !usable(s.cs) || !usable(s.st) || s.es == s.cs || s.es == s.st || s.cs == s.st) return std::nullopt;
+    if (u(3) != ' ' && (u(3) == 0 || u(3) == s.es || u(3) == s.cs || u(3) == s.st)) return std::nullopt;
+    return s;
+}
+
+
+// The repetition separator of a syntax version 4 interchange from the fifth
+// character of the last advice (a blank: none), "*" without one, when it is
+// no other separator.
+int repetition_separator(unsigned char advised, const Seps& s) {
+    auto usable = [](int c) { return !letter(c) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0; };
+    if (!usable(advised) || advised == s.es || advised == s.cs || advised == s.st || advised == s.rc) return 0;
+    return advised;
+}
 
 Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
     Reading out;
@@ -232,6 +279,8 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
             if (in[counted] == '\n') ++line;
         return line;
     };
+    unsigned char advised = '*';  // the fifth character of the last advice
+    int rs = 0;                   // the repetition separator in force, 0 for none
     while (i < in.size()) {
         w[2] = get();
         at[2] = i - 1;
@@ -244,8 +293,10 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                                                 static_cast<char>(w[2])});
             bool header = false;
             const Def* def = rel.lookup(tag, &header);
+            if (tag == "UNZ") rs = 0;
             if (def == nullptr) {
                 ++out.unknown;
+                if (auto d = advice_at(in, at[0]); d && tag == "UNA") advised = static_cast<unsigned char>(in[at[0] + 7]);
             } else {
                 Segment seg{def, {}, "", at[0], 0, line_of(at[2])};
                 seg.after_tag = at[2] + 1;
@@ -260,7 +311,7 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                         return v;
                     }
                     for (;;) {
-                        if (c == s.st || c == END) break;
+                        if (c == s.st || c == END || (rs != 0 && c == rs)) break;
                         if (s.rc != 0 && c == s.rc && (c = get_data()) == END) break;
                         v += static_cast<char>(c);
                         c = get_data();
@@ -268,6 +319,15 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                     }
                     cur = c;
                     return v;
+                };
+                // Further occurrences of an element, up to the next element separator.
+                auto skip_repetitions = [&](int element) {
+                    int c = get_data();
+                    for (; c != s.es && c != s.st && c != END; c = get_data())
+                        if (s.rc != 0 && c == s.rc && (c = get_data()) == END) break;
+                    cur = c;
+                    seg.repeats.push_back(element);
+                    if (seg.trouble.empty()) seg.trouble = "an element repeated";
                 };
                 std::string v3, v4;
                 int fieldno = 0;
@@ -290,6 +350,7 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                                 seg.trouble = "NUL byte inside a value";
                         }
                         seg.values.back().push_back(v);
+                        if (rs != 0 && cur == rs) skip_repetitions(in_element);
                     }
                     // Components where the definition's element has ended
                     // are read over up to the next element separator.
@@ -320,6 +381,10 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                         seg.beyond.emplace_back(in_element + 1, 1);
                 }
                 if (header) rel.header(v3, v4);
+                if (tag == "UNB")
+                    rs = seg.values.size() > 0 && seg.values[0].size() > 1 && seg.values[0][1] == "4"
+                             ? repetition_separator(advised, s)
+                             : 0;
                 int next = get();
                 w[0] = w[1] = 0;
                 at[2] = i - 1;
@@ -350,6 +415,7 @@ std::string suppress(const std::string& t) {
     std::size_t i = 0;
     for (; i < t.size() && (t[i] == '0' || t[i] == '-' || t[i] == ' '); ++i) zero = zero || t[i] == '0';
     if (i == t.size() && zero) return "0";
+    if (i > 0 && i < t.size() && (t[i] == '.' || t[i] == ',') && t[i - 1] == '0') --i;  // a digit before the mark
     if (i > 0 && minus) return "-" + t.substr(i);
     return t.substr(i);
 }
@@ -360,6 +426,10 @@ std::string normal_value(const std::optional<std::string>& v, const Pos& p) {
     switch (p.type) {
         case 'N':
             return text ? suppress(pad_number(*v, p.width)) : "";
+        case 'F': {  // fixed length: zeros kept, leading blanks dropped
+            std::string s = text ? pad_number(*v, p.width) : "";
+            return s.substr(std::min(s.find_first_not_of(' '), s.size()));
+        }
         case 'n':
             return text ? pad_number(*v, p.width) : std::string(p.width, ' ');
         default: {
@@ -437,7 +507,7 @@ std::string layout(const Reading& r, const LineEnd& end) {
                 const auto& v = seg.values[e][k];
                 if (!v || v->empty())
                     out += std::string(p.width, ' ');
-                else if (p.type == 'N' || p.type == 'n')
+                else if (p.type == 'N' || p.type == 'n' || p.type == 'F')
                     out += pad_number(*v, p.width);
                 else
                     out += *v + std::string(p.width - v->size(), ' ');
@@ -486,17 +556,43 @@ void expect_same_lines(const std::string& got, const std::string& want, const st
     EXPECT_EQ(got.size(), want.size()) << what;
 }
 
-// -ab then -ba: releases of characters that are not separators go, and the
-// syntax identifier UNB+UNOB comes back as UNB+UNOA.
+// -ab then -ba: every value comes back with + : ' ? (a service string advice
+// at the start or after a terminator declares the separators it is read
+// with, and comes back as UNA:+ with its decimal mark, ? and its fifth
+// character); releases of characters that are not separators go; the syntax
+// identifier UNB+UNOB comes back as UNB+UNOA.
 std::string transliterated_back(const std::string& in) {
     std::string out;
+    Seps s = A;
+    bool after = true;  // an advice may begin here
+    auto data = [&](char c) {
+        if (c == '+' || c == ':' || c == '\'' || c == '?') out += '?';
+        out += c;
+    };
     for (std::size_t i = 0; i < in.size(); ++i) {
-        if (in[i] == '?' && i + 1 < in.size()) {
-            char n = in[++i];
-            if (n == '+' || n == ':' || n == '\'' || n == '?') out += '?';
-            out += n;
+        unsigned char c = static_cast<unsigned char>(in[i]);
+        std::optional<Seps> declared = after ? advice_at(in, i) : std::nullopt;
+        if (declared) {
+            out += std::string("UNA:+") + in[i + 5] + '?' + in[i + 7] + '\'';
+            s = *declared;
+            i += 8;
+            continue;
+        }
+        if (s.rc != 0 && c == s.rc && i + 1 < in.size()) {
+            data(in[++i]);
+            after = false;
+        } else if (c == s.es) {
+            out += '+';
+            after = false;
+        } else if (c == s.cs) {
+            out += ':';
+            after = false;
+        } else if (c == s.st) {
+            out += '\'';
+            after = true;
         } else {
-            out += in[i];
+            data(static_cast<char>(c));
+            if (c != ' ' && c != '\n' && c != '\r') after = false;
         }
     }
     for (std::size_t p = 0; (p = out.find("UNB+UNOB", p)) != std::string::npos; p += 8) out[p + 7] = 'A';
@@ -640,19 +736,6 @@ TEST(RoundTrip, CorpusFiles) {
 
 // ---------------------------------------------------------------- declared separators
 
-// The set a service string advice UNA at `at` declares, when -au takes it: six
-// characters follow, the three separators differ, none of them (nor the
-// release character) a letter, digit, blank, ";" or NUL; blank release: none.
-std::optional<Seps> advice_at(const std::string& in, std::size_t at) {
-    if (in.compare(at, 3, "UNA") != 0 || at + 9 > in.size()) return std::nullopt;
-    auto u = [&](std::size_t k) { return static_cast<unsigned char>(in[at + 3 + k]); };
-    auto usable = [](int c) { return !letter(c) && !(c >= '0' && c <= '9') && c != ' ' && c != ';' && c != 0; };
-    Seps s{u(1), u(0), u(5), u(3) == ' ' ? 0 : u(3)};
-    if (!usable(s.es) || !usable(s.cs) || !usable(s.st) || s.es == s.cs || s.es == s.st || s.cs == s.st) return std::nullopt;
-    if (u(3) != ' ' && (u(3) == 0 || u(3) == s.es || u(3) == s.cs || u(3) == s.st)) return std::nullopt;
-    return s;
-}
-
 // The interchange written with the ordinary separators: every advice becomes
 // UNA:+ with its decimal mark and reserved character kept, separators are
 // mapped, data characters that are level A separators are released. A line
@@ -761,6 +844,8 @@ TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
                 want_beyond.insert(at + " has more data than its definition (from element " + std::to_string(e) +
                                    ", component " + std::to_string(c) + " on, not converted)");
             if (seg.glued) want_beyond.insert(at + " has data right after its tag (not converted)");
+            for (int e : seg.repeats)
+                want_beyond.insert(at + " repeats element " + std::to_string(e) + " (from its 2nd occurrence on, not converted)");
         }
         std::set<std::string> got_long, got_beyond;
         std::istringstream err(u.err);
@@ -905,6 +990,8 @@ TEST(RoundTrip, CorpusUtf8LinesCountCharacters) {
                     if (e < seg.values.size() && c < seg.values[e].size()) v = seg.values[e][c];
                     if (pos.type == 'N')
                         got = suppress(got);
+                    else if (pos.type == 'F')
+                        got = normal_value(got, pos);
                     else if (pos.type != 'n')
                         while (!got.empty() && got.back() == ' ') got.pop_back();
                     EXPECT_EQ(got, normal_value(v, pos)) << at << ", element " << e + 1 << ", component " << c + 1;
@@ -997,7 +1084,7 @@ struct Gen {
         std::size_t limit = p.width > 40 && !chance(10) ? 40 : p.width;
         std::size_t n = chance(25) ? limit : pick(limit + 1);
         std::string v;
-        if ((p.type == 'N' || p.type == 'n') && chance(80)) {
+        if ((p.type == 'N' || p.type == 'n' || p.type == 'F') && chance(80)) {
             if (n > 0 && chance(25)) v += '-';
             if (chance(20)) v += std::string(pick(3), '0');
             while (v.size() < n) v += (chance(10) && v.find('.') == std::string::npos) ? '.' : char('0' + pick(10));
