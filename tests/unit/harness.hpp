@@ -7,12 +7,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "driver/run.hpp"
 
 namespace morvad::test {
+
+// A path of its own in the temporary folder for one test's file: tests run
+// side by side (ctest -j, several checkouts), so no two share a name.
+inline std::filesystem::path temp_path(const std::string& name) {
+    return std::filesystem::temp_directory_path() / ("morvad_" + name + "_" + std::to_string(std::random_device{}()));
+}
 
 struct Result {
     int status;

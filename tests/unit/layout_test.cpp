@@ -200,7 +200,7 @@ TEST(Layout, WithoutTagsListsTheReleaseInTagOrder) {
 // A user definition of a service segment in force takes its place in the
 // listing, once.
 TEST(Layout, WithoutTagsAUserServiceSegmentWins) {
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "morvad_layout_unb.txt";
+    const std::filesystem::path file = temp_path("layout_unb.txt");
     std::ofstream(file) << "[D.96A]\nUNB++A4:N1+A35'\n";
     Result r = invoke({"-T", file.string(), "-layout", "D.96A"}, "");
     std::filesystem::remove(file);

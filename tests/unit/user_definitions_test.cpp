@@ -191,7 +191,7 @@ TEST(UserDefinitions, PublishedD95ALinPutsValuesInPlace) {
 // Without tags, -layout lists the user tags in force among the release's own:
 // a new tag in its place, a built-in tag replaced, other sections left out.
 TEST(UserDefinitions, LayoutListsUserTags) {
-    fs::path file = fs::temp_directory_path() / "morvad_user_layout.txt";
+    fs::path file = temp_path("user_layout.txt");
     std::ofstream(file) << "AAA++N2'\n[91.1]\nBGM++A1'\n[92.1]\nYYY++A1'\n";
     Result plain = invoke({"-layout", "91.1"}, "");
     Result user = invoke({"-T", file.string(), "-layout", "91.1"}, "");
@@ -252,7 +252,7 @@ TEST(DefinitionFile, ShownBytes) {
 // A file is read up to its limit and one byte more, whatever its kind.
 TEST(DefinitionFile, ReadWithinLimit) {
     using directory::FileRead;
-    fs::path file = fs::temp_directory_path() / "morvad_read_within.txt";
+    fs::path file = temp_path("read_within.txt");
     std::ofstream(file, std::ios::binary) << "0123456789";
     std::string bytes;
     EXPECT_EQ(directory::read_file_within(file.c_str(), 10, bytes), FileRead::OK);

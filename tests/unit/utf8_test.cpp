@@ -135,11 +135,12 @@ std::size_t characters(const std::string& line) {
 struct Defs {
     std::string path;
     Defs() {
-        path = testing::TempDir() + "morvad_utf8_defs.txt";
+        path = temp_path("utf8_defs.txt").string();
         std::FILE* f = std::fopen(path.c_str(), "wb");
         std::fputs("ZZZ++A5:A17+A35+A70:A3'\n", f);
         std::fclose(f);
     }
+    ~Defs() { std::remove(path.c_str()); }
 };
 
 TEST(Utf8, RoundTripsAtLevelAAndB) {
