@@ -309,13 +309,28 @@ const char* repertoire_name(Repertoire r, const std::string& id) {
 // The identifier of the interchange in force, as written.
 std::string syntax_identifier;
 
-// The character finding of a value at (element, component), once a segment.
-void check_characters(Place at, const char* text, std::size_t n) {
+// Where a value stands: `extra` components after field `fieldno`, or (for
+// a fieldno below 0) at `place`; worked out only for a finding.
+struct Where {
+    int fieldno;
+    int extra;
+    Place place;
+};
+Place place_at(const Where& w) {
+    if (w.fieldno < 0) return w.place;
+    Place p = place_of(w.fieldno);
+    p.component += w.extra;
+    return p;
+}
+
+// The character finding of a value, once a segment.
+void check_characters(const Where& where, const char* text, std::size_t n) {
     ValueChecks& c = value_checks;
     if (c.unsaid == Repertoire::none) return;
     const std::size_t k = first_outside(c.repertoire, text, n);
     if (k == n) return;
     c.unsaid = Repertoire::none;
+    const Place at = place_at(where);
     add(state.findings.syntax, "element %d, component %d: character 0x%02X is not in %s (error 21)", at.element,
         at.component, static_cast<unsigned char>(text[k]), repertoire_name(c.repertoire, syntax_identifier));
 }
@@ -400,23 +415,23 @@ void value_slowly(int fieldno, char type, const char* text, std::size_t n) {
             value_checks.repertoire = value_checks.unsaid = repertoire_named(syntax_identifier);
         }
     }
-    const Place at = place_of(fieldno);
-    if (is_numeric(type) && !is_number_text(text, n))
+    if (is_numeric(type) && !is_number_text(text, n)) {
+        const Place at = place_of(fieldno);
         add(state.findings.syntax, "element %d, component %d: '%s' is not a number (error 37)", at.element,
             at.component, quoted(std::string_view(text, n)).c_str());
-    check_characters(at, text, n);
+    }
+    check_characters(Where{fieldno, 0, {}}, text, n);
     // Findings from the facts of the field (its status, a fixed length) come
     // here, after those of its syntax.
 }
 
 void check_extra_component(int fieldno, int k, const char* text, std::size_t n) {
     if (n == 0) return;
-    const Place last = place_of(fieldno);
-    check_characters(Place{last.element, last.component + k}, text, n);
+    check_characters(Where{fieldno, k, {}}, text, n);
 }
 
 void check_beyond(int element, int component, const char* text, std::size_t n) {
-    if (n > 0) check_characters(Place{element, component}, text, n);
+    if (n > 0) check_characters(Where{-1, 0, Place{element, component}}, text, n);
 }
 
 void check_ends_slowly() {

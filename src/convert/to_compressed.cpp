@@ -369,9 +369,10 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 // locals and stored at the end (stores into the output buffer would make
 // the compiler reload them for every field). `totals` (-num): numeric
 // values go into the total; with Utf8 (-utf8), a line with bytes from 0x80
-// on has fields of characters. One instance each way keeps the tests out of
-// the loop.
-template <bool totals, bool Utf8>
+// on has fields of characters; with Check (-check), every value written is
+// checked (a negative number is left to the general loop, which writes its
+// sign in place). One instance each way keeps the tests out of the loop.
+template <bool totals, bool Utf8, bool Check = false>
 MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition, const char* p, const FieldSeps& f,
                                          int* fieldno_out) {
     const Seps& s = f.s;
@@ -414,6 +415,15 @@ MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition
         }
         bool empty = lead == 0 && start >= end;
         if (!empty && first_special(text, start, end, f) < end) break;
+        if constexpr (Check) {
+            if (lead == '-') break;
+            // A lead '0' is the value 0 (an envelope segment keeps it).
+            static constexpr char zero_value[16] = {'0'};
+            if (lead == '0')
+                check_value(fieldno, fs.type, zero_value, 1);
+            else
+                check_value(fieldno, fs.type, text + start, end - start);
+        }
         if (is_numeric(fs.type) && totals) cntnum += value_of(text, width);
         if (*p == '+') {
             cs = 0;
@@ -476,11 +486,11 @@ inline bool ascii_ahead(std::size_t n) {
     return n <= static_cast<std::size_t>(io::BUFLEN - io::INBUF) && !io::has_high(io::FBUF + io::INBUF, n);
 }
 
-// plain_fields, the instance for -num and -utf8.
-template <bool totals>
+// plain_fields, the instance for -num, -utf8 and -check.
+template <bool totals, bool Check = false>
 const char* plain_fields_of(const char* definition, const char* p, const FieldSeps& f, int* fieldno_out, bool utf8) {
-    return utf8 ? plain_fields<totals, true>(definition, p, f, fieldno_out)
-                : plain_fields<totals, false>(definition, p, f, fieldno_out);
+    return utf8 ? plain_fields<totals, true, Check>(definition, p, f, fieldno_out)
+                : plain_fields<totals, false, Check>(definition, p, f, fieldno_out);
 }
 
 // to_compr; with `neither` set, -f and -num are off and their tests are
@@ -511,9 +521,9 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
     bool line_ended = false;
 
     const char* p = definition + 4;
-    if (!check && may_skip && detail::L == 0)
-        p = totals ? plain_fields_of<true>(definition, p, seps, &fieldno, set.utf8)
-                   : plain_fields_of<false>(definition, p, seps, &fieldno, set.utf8);
+    if (may_skip && detail::L == 0)
+        p = totals ? plain_fields_of<true, check>(definition, p, seps, &fieldno, set.utf8)
+                   : plain_fields_of<false, check>(definition, p, seps, &fieldno, set.utf8);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
