@@ -326,10 +326,10 @@ Place place_at(const Where& w) {
 // The character finding of a value, once a segment.
 void check_characters(const Where& where, const char* text, std::size_t n) {
     ValueChecks& c = value_checks;
-    if (c.unsaid == Repertoire::none) return;
+    if ((c.mode & ~ValueChecks::EVERY) == 0) return;
     const std::size_t k = first_outside(c.repertoire, text, n);
     if (k == n) return;
-    c.unsaid = Repertoire::none;
+    c.mode &= ValueChecks::EVERY;
     const Place at = place_at(where);
     add(state.findings.syntax, "element %d, component %d: character 0x%02X is not in %s (error 21)", at.element,
         at.component, static_cast<unsigned char>(text[k]), repertoire_name(c.repertoire, syntax_identifier));
@@ -363,11 +363,14 @@ void check_begins_slowly() {
     state.envelope = envelope_of(definition);
     segment_checks.slow_end = state.envelope != Envelope::none;
     envelope_counts(state.envelope);
-    value_checks.every = state.envelope != Envelope::none && state.envelope != Envelope::una;
-    if (value_checks.every) keep_fields();
     if (state.envelope == Envelope::unb) {
-        value_checks.repertoire = value_checks.unsaid = Repertoire::none;
+        value_checks.repertoire = Repertoire::none;
+        value_checks.mode = 0;
         syntax_identifier.clear();
+    }
+    if (state.envelope != Envelope::none && state.envelope != Envelope::una) {
+        value_checks.mode |= ValueChecks::EVERY;
+        keep_fields();
     }
 }
 
@@ -407,12 +410,13 @@ void check_step(const Step& st) {
 }
 
 void value_slowly(int fieldno, char type, const char* text, std::size_t n) {
-    if (value_checks.every) {
+    if (value_checks.mode & ValueChecks::EVERY) {
         for (int i = 0; i < KEPT; ++i)
             if (state.kept_field[i] == fieldno) state.kept[i].assign(text, n);
         if (state.envelope == Envelope::unb && fieldno == state.kept_field[0]) {
             syntax_identifier.assign(text, n);
-            value_checks.repertoire = value_checks.unsaid = repertoire_named(syntax_identifier);
+            value_checks.repertoire = repertoire_named(syntax_identifier);
+            value_checks.mode = ValueChecks::EVERY | static_cast<std::uint8_t>(value_checks.repertoire);
         }
     }
     if (is_numeric(type) && !is_number_text(text, n)) {

@@ -30,8 +30,11 @@ enum class Repertoire : std::uint8_t { none, unoa, unob, unoc, unow };
 // What the value checks of the segment being converted need at hand.
 struct ValueChecks {
     Repertoire repertoire = Repertoire::none;  // of the interchange in force
-    Repertoire unsaid = Repertoire::none;      // the same until the segment's character finding (one a segment)
-    bool every = false;   // every value goes the slow way: an envelope segment, whose values are kept
+    // The repertoire checked in the segment (none after its character
+    // finding: one a segment), with EVERY when every value goes the slow
+    // way (an envelope segment, whose values are kept): one byte, one load.
+    std::uint8_t mode = 0;
+    static constexpr std::uint8_t EVERY = 0x80;
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
     char mark = '.';      // the same, '.' for none
     bool plain_mark = true;  // mark is '.' or ',': a number's bytes are in every repertoire
@@ -65,10 +68,9 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
     SegmentChecks& s = segment_checks;
     s.definition = definition;
     s.line = line;
-    value_checks.unsaid = value_checks.repertoire;
+    value_checks.mode = static_cast<std::uint8_t>(value_checks.repertoire);
     if ((definition[0] != 'U' || definition[1] != 'N') && s.message_open) {  // nearly every segment
         ++s.message_count;
-        value_checks.every = false;
         return;
     }
     check_begins_slowly();
@@ -198,24 +200,25 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 // finding, which is nearly always. A value of up to 16 bytes is read once,
 // in one 16-byte load: digits first, then the repertoire.
 MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
-    if (n == 0) return;
     const ValueChecks& c = value_checks;
-    if (c.every) return value_slowly(fieldno, type, text, n);
+    const std::uint8_t mode = c.mode;
 #if defined(__SSE2__)
-    if (n <= 16) {
+    if (n - 1 < 16) {  // 1 to 16 bytes
+        if (mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        const unsigned keep = (1u << n) - 1;
+        const unsigned keep = (2u << (n - 1)) - 1;
         if (is_numeric(type)) {
             if (!number_16(v, keep)) return value_slowly(fieldno, type, text, n);
             if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
         }
-        if (c.unsaid != Repertoire::none && (outside_16(c.unsaid, v) & keep) != 0)
+        if (mode != 0 && (outside_16(static_cast<Repertoire>(mode), v) & keep) != 0)
             return value_slowly(fieldno, type, text, n);
         return;
     }
 #endif
-    if ((is_numeric(type) && !is_number_text(text, n)) ||
-        (c.unsaid != Repertoire::none && !in_repertoire(c.unsaid, text, n)))
+    if (n == 0) return;
+    if ((mode & ValueChecks::EVERY) || (is_numeric(type) && !is_number_text(text, n)) ||
+        (mode != 0 && !in_repertoire(static_cast<Repertoire>(mode), text, n)))
         value_slowly(fieldno, type, text, n);
 }
 

@@ -1,6 +1,5 @@
 #include "directory/groups.hpp"
 
-#include <cstdio>
 #include <cstring>
 
 #include "directory/in_force.hpp"
@@ -40,8 +39,11 @@ Structure structure_in_force() {
 StructureName structure_name_in_force() {
     StructureName n{};
     if (type_known) std::memcpy(n.type, message_type, 6);
-    if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES)
-        std::snprintf(n.release, sizeof n.release, "D.%s", release_codes[DIRECNO - 1]);
+    if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES) {
+        n.release[0] = 'D';
+        n.release[1] = '.';
+        std::strncpy(n.release + 2, release_codes[DIRECNO - 1], sizeof n.release - 3);
+    }
     return n;
 }
 
