@@ -121,6 +121,59 @@ bool transliterates_back(const std::string& in, const std::string& back) {
     return true;
 }
 
+// Whether the tag `tag` (upper case) stands somewhere in the compressed input
+// where a segment may begin: after the input's start, a terminator, a line
+// feed or a service string advice (blanks and line breaks between), or right
+// before a separator or terminator (line breaks between). The separators are
+// those of level A and B and of every advice in the input.
+bool tag_stands_in(const std::string& in, const std::string& tag) {
+    std::string seps = std::string("+:'\x1d\x1f\x1c", 6);
+    std::vector<std::size_t> after_advice;
+    for (std::size_t p = in.find("UNA"); p != std::string::npos; p = in.find("UNA", p + 1)) {
+        if (p + 9 > in.size()) break;
+        seps += {in[p + 3], in[p + 4], in[p + 8]};
+        after_advice.push_back(p + 9);
+    }
+    auto up = [](char c) { return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c); };
+    auto brk = [](char c) { return c == '\r' || c == '\n'; };
+    for (std::size_t p = 0; p + 3 <= in.size(); ++p) {
+        // The tag may be cut by line breaks, as the scanning loop reads it.
+        std::size_t q = p;
+        std::size_t k = 0;
+        for (; k < 3 && q < in.size(); ++q) {
+            if (k > 0 && brk(in[q])) continue;
+            if (up(in[q]) != tag[k]) break;
+            ++k;
+        }
+        if (k < 3) continue;
+        std::size_t a = q;
+        while (a < in.size() && brk(in[a])) ++a;
+        if (a < in.size() && seps.find(in[a]) != std::string::npos) return true;
+        std::size_t b = p;
+        bool line_feed = false;
+        for (; b > 0 && (brk(in[b - 1]) || in[b - 1] == ' ' || in[b - 1] == '\t' || in[b - 1] == '\0'); --b)
+            line_feed = line_feed || in[b - 1] == '\n';
+        if (line_feed || b == 0 || (b == 3 && in.compare(0, 3, "\xEF\xBB\xBF") == 0)) return true;
+        if (seps.find(in[b - 1]) != std::string::npos) return true;
+        if (std::find(after_advice.begin(), after_advice.end(), b) != after_advice.end()) return true;
+    }
+    return false;
+}
+
+// Whether every line of -au/-bu output (its context cut off under -g) has a
+// tag that stands in the input where a segment may begin: no line is made
+// from the data of another segment or from text between segments.
+bool lines_stand_for_segments(const std::string& in, const std::string& out, bool context) {
+    std::size_t skip = context ? 98 : 0;
+    for (std::size_t p = 0; p < out.size();) {
+        std::size_t e = out.find('\n', p);
+        if (e == std::string::npos) e = out.size();
+        if (e - p >= skip + 3 && !tag_stands_in(in, out.substr(p + skip, 3))) return false;
+        p = e + 1;
+    }
+    return true;
+}
+
 // Whether every line of `part` is a line of `whole`, in the same order.
 bool lines_within(const std::string& part, const std::string& whole) {
     std::size_t p = 0, w = 0;
@@ -272,6 +325,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Outcome quiet = invoke(strict_args, input);
         if (quiet.out != o.out || quiet.status != strict.status || !lines_within(quiet.err, o.err)) std::abort();
     }
+
+    if (which < 2 && o.status == 0 && !lines_stand_for_segments(input, o.out, (cmd & 0x40) != 0)) std::abort();
 
     bool level_b_bytes = input.find_first_of(std::string("\x1c\x1d\x1f", 3)) != std::string::npos;
     if (which == 4 && o.status == 0 && !(opt & 0x20) && !level_b_bytes && (input.empty() || input.back() != '?')) {

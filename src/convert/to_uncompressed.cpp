@@ -6,6 +6,7 @@
 
 #include "convert/check.hpp"
 #include "convert/inline.hpp"
+#include "convert/segment_end.hpp"
 #include "convert/segment_warnings.hpp"
 #include "convert/stop_bytes.hpp"
 #include "convert/total.hpp"
@@ -18,6 +19,7 @@
 namespace morvad::convert {
 
 char field[FIELDSIZE + FIELD_SPARE];
+SegmentEnd segment_end = SegmentEnd::terminator;
 
 namespace {
 
@@ -252,8 +254,8 @@ MORVAD_NOINLINE int skip_components_checked(const Seps& s, int fieldno) {
 
 // Under -check, the data from the next input byte to the terminator that the
 // definition has no place for (from element `element` on): its characters
-// are checked where the input buffer holds them, without reading them (the
-// scanning loop reads them).
+// are checked where the input buffer holds them, without reading them
+// (skip_to_terminator reads them over).
 MORVAD_NOINLINE void check_data_ahead(const Seps& s, int element) {
     const unsigned char* p = io::FBUF + io::INBUF;
     const unsigned char* e = io::FBUF + io::BUFLEN;
@@ -592,18 +594,26 @@ MORVAD_NOINLINE void walk_repeating(Walk& k, const char* p) {
 // elements of the input. At a component separator the last element's further
 // components are read over (skip_components). At an element separator the
 // definition has no place for what follows: a warning when data follows
-// before the terminator. Any other byte stood right after the tag.
+// before the terminator, and the rest of the segment is read over (-check:
+// its characters checked first). Any other byte stood right after the tag:
+// it is handed back, the text that follows. Returns the byte after the
+// segment and says in segment_end how it ended.
 template <bool CHECK>
-MORVAD_NOINLINE void walk_ended(const Seps& s, int c, int elements, int fieldno) {
+MORVAD_NOINLINE int walk_ended(const Seps& s, int c, int elements, int fieldno) {
     if (c == s.cs) c = skip_extra<CHECK>(s, fieldno);
     if (c == s.es) {
         if (data_ahead(s)) {
             more_data(Position{elements + 1, 1});
             if constexpr (CHECK) check_data_ahead(s, elements + 1);
         }
+        c = skip_to_terminator(s) ? s.st : END;
     } else if (c != s.st && c != END) {
         data_after_tag();
+        segment_end = SegmentEnd::text;
+        return c;
     }
+    segment_end = c == END ? SegmentEnd::input_end : SegmentEnd::terminator;
+    return io::FGETC();
 }
 
 // read_tag_cu; with CHECK, every value is checked as it is gathered.
@@ -624,6 +634,9 @@ MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, cons
     k.plain = !k.force && k.zero == ' ' && !k.totals && !k.header;
     cput_block(definition, 3);
     k.c = next_data(seps);
+    // A component separator right after the tag begins the input's first
+    // element (its first component empty): what follows counts from there.
+    if (k.c == seps.cs) k.elements = 1;
     // The fields begin behind the tag and its "+" (the build checks every
     // definition for that shape).
     const char* p = definition + 4;
@@ -636,8 +649,13 @@ MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, cons
         GeneralSteps<false, CHECK> steps{k};
         walk_fields(p, steps);
     }
-    if (k.c != seps.st) walk_ended<CHECK>(seps, k.c, k.elements, k.fieldno);
-    int result = io::FGETC();
+    int result;
+    if (k.c == seps.st) [[likely]] {
+        segment_end = SegmentEnd::terminator;
+        result = io::FGETC();
+    } else {
+        result = walk_ended<CHECK>(seps, k.c, k.elements, k.fieldno);
+    }
     if (settings.at) CPUT('@');
     if (settings.cr) CPUT('\r');
     CPUT('\n');

@@ -1,117 +1,256 @@
 #include "driver/scan.hpp"
 
+#include <cstdint>
+
 #include "convert/check.hpp"
-#include "convert/group_context.hpp"
+#include "convert/inline.hpp"
 #include "convert/segment.hpp"
+#include "convert/segment_end.hpp"
+#include "convert/to_uncompressed.hpp"
 #include "convert/una.hpp"
-#include "convert/writer.hpp"
 #include "directory/header.hpp"
 #include "directory/lookup.hpp"
+#include "driver/input_end.hpp"
 #include "driver/line_feeds.hpp"
+#include "driver/outside_text.hpp"
+#include "driver/scan_lines.hpp"
 #include "io/byteio.hpp"
 
 namespace morvad {
 
 namespace {
 
-// One window: when it holds a tag a table knows, convert the segment and hand
-// the byte after it back into the window (window = 0, 0, byte). With `una`
-// (-au), a service string advice that changes the separators is consumed
-// whole (window = 0, 0, 0). `line_feeds` (-au, -bu) holds until the first
-// segment, a UNA or a segment terminator: the first segment may then find
-// that line feeds end segments.
-inline void take_window(char* window, Seps& seps, const Settings& settings, bool una, bool& line_feeds) {
-    if (!directory::tag_window(window)) return;
+using directory::tag_letter;
+
+// The window bytes read since the last segment start, up to TEXT: 1 to 3 are
+// letters that may still make a tag there; TEXT means outside any segment,
+// where only a window with a separator after it is a tag.
+constexpr int TEXT = 4;
+
+// The state of the -au/-bu scanning loop beyond the window.
+struct Scan {
+    Seps seps;
+    bool una;         // -au: a service string advice may change the separators
+    bool line_feeds;  // until the first segment, a UNA or a terminator
+    long lead_pos = 0;  // where the letters after the segment start began
+    int lead_line = 0;
+    long prev_pos = 0;  // the window byte read before the current one
+    OutsideText text;
+    InputEnds ends;
+};
+
+// A blank, a tab, a line break, NUL or 0x1A: nothing that begins a segment or
+// is said as text at a segment start.
+inline bool space_at_start(unsigned char c) {
+    constexpr std::uint64_t SPACES = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull | 1ull << 0x1A;
+    return c <= ' ' && (SPACES >> c & 1) != 0;
+}
+
+// Whether the byte after the window (line breaks skipped) is a separator or
+// the terminator: then the window is a tag wherever it stands. Reads nothing.
+bool separator_follows(const Seps& s) {
+    for (int k = 1; k <= io::PEEK_MAX; ++k) {
+        if (io::peek_bytes(k) < k) return false;
+        unsigned char b = io::FBUF[io::INBUF + k - 1];
+        if (!skipped_break(s, b)) return b == s.es || b == s.cs || b == s.st;
+    }
+    return false;
+}
+
+// Past a UTF-8 byte order mark at the start of the input.
+void skip_byte_order_mark() {
+    if (io::peek_bytes(3) == 3 && io::FBUF[io::INBUF] == 0xEF && io::FBUF[io::INBUF + 1] == 0xBB &&
+        io::FBUF[io::INBUF + 2] == 0xBF)
+        io::INBUF += 3;
+}
+
+// Past the six characters of a service string advice that changes nothing
+// (or that is not read: -bu), or up to and with a terminator or line feed
+// among them (a level B advice may have no release character to declare).
+void skip_advice(const Seps& s) {
+    for (int i = 0; i < 6; ++i) {
+        int c = io::FGETC();
+        if (io::FEOF() || c == s.st || c == '\n') return;
+    }
+}
+
+// A window of three letters no table knows, taken as a tag (its messages
+// said by the lookup). A service string advice is read (-au) or passed over.
+// A tag with a separator after it begins an unknown segment, which is read
+// over up to its terminator (-check: the envelope counts it); one without
+// stands in text. Returns whether a segment was taken.
+MORVAD_NOINLINE bool unknown_tag(Scan& z, const char* window, bool check) {
+    if (window[0] == 'U' && window[1] == 'N' && window[2] == 'A') {
+        z.line_feeds = false;
+        if (!(z.una && convert::service_advice(z.seps))) skip_advice(z.seps);
+        z.ends.segment = true;
+        return true;
+    }
+    if (!separator_follows(z.seps)) return false;
+    if (z.line_feeds) {
+        z.line_feeds = false;
+        line_feeds_end_segments(z.seps);
+    }
+    int line = io::LINENO;
+    if (check) convert::envelope_segment(window, line);
+    z.ends.segment = true;
+    if (!convert::skip_to_terminator(z.seps) && z.seps.st != '\n') z.ends.cut(window, line);
+    return true;
+}
+
+// A window taken as a tag (at a segment start, or before a separator): its
+// segment converted or read over. Returns the byte after the segment, with
+// `lead` 0 for a segment start there or TEXT for text; or, for an unknown tag
+// with no separator after it, NOT_TAKEN: the tag begins text.
+constexpr int NOT_TAKEN = -2;
+inline int take_tag(Scan& z, const char* window, const Settings& settings, int& lead) {
     const char* definition = directory::lookup_tag(window, settings.interactive);
     if (definition == nullptr) {
-        if (window[0] == 'U' && window[1] == 'N' && window[2] == 'A') {
-            line_feeds = false;
-            if (una && convert::service_advice(seps)) window[0] = window[1] = window[2] = 0;
-        } else if (settings.check) {
-            convert::envelope_segment(window, io::LINENO);
-        }
-        return;
+        if (!unknown_tag(z, window, settings.check)) return NOT_TAKEN;
+        lead = 0;
+        return io::FGETC();
     }
-    if (line_feeds) [[unlikely]] {
-        line_feeds = false;
-        line_feeds_end_segments(seps);
+    if (z.line_feeds) [[unlikely]] {
+        z.line_feeds = false;
+        line_feeds_end_segments(z.seps);
     }
-    int c = convert::read_tag(definition, seps, settings);
+    int line = io::LINENO;
+    int c = convert::read_tag(definition, z.seps, settings);
     directory::end_message_header();
-    window[0] = 0;
-    window[1] = 0;
-    window[2] = static_cast<char>(c);
-}
-
-// Under -ua/-ub -g: skips the context at the start of a line, CONTEXT_WIDTH
-// bytes, or a shorter line up to and with its line feed. Returns '\n' for a
-// line that ended there (the next line's context follows), else 0.
-char skip_context() {
-    for (int i = 0; i < convert::CONTEXT_WIDTH; ++i) {
-        int c = io::FGETC();
-        if (io::FEOF()) return 0;
-        if (c == '\n') return '\n';
+    z.ends.converted(definition, line);
+    lead = 0;
+    if (convert::segment_end != convert::SegmentEnd::terminator) [[unlikely]] {
+        if (convert::segment_end == convert::SegmentEnd::text)
+            lead = TEXT;
+        else if (z.seps.st != '\n')
+            z.ends.cut(definition, line);
     }
-    return 0;
+    return c;
 }
 
-// The two older bytes of the window live in locals and the window is built
-// afresh for each byte: shifting it in place made every byte wait for the
-// store of the one before (a wider load over a narrower store).
-template <bool CONTEXT>
-void scan_bytes(const Seps& run_seps, const Settings& settings) {
-    using directory::tag_letter;
-    // Under -au a service string advice may change the separators.
-    Seps seps = run_seps;
-    const bool una = !settings.direction && same_seps(run_seps, LEVEL_A);
-    // Under -au and -bu line breaks are transport: the window is formed from
-    // the other bytes, so a tag cut by a line break is still found.
-    const bool skip_breaks = !settings.direction;
-    bool line_feeds = !settings.direction;
-    char w0 = 0, w1 = CONTEXT ? '\n' : 0;
+// take_tag for a window formed byte by byte: kept out of the loop, whose
+// common path (three letters after a segment's end) inlines its own.
+MORVAD_NOINLINE int take_tag_slowly(Scan& z, const char* window, const Settings& settings, int& lead) {
+    return take_tag(z, window, settings, lead);
+}
+
+// The scanning loop of -au and -bu. A window of three letters is a tag at a
+// segment start (the input's first bytes, those after a segment's end, with
+// blanks and line breaks before them) or when a separator follows it; every
+// other byte the loop reads is text outside any segment. The window, the
+// count of letters since the segment start and the byte count live in locals
+// (the calls would otherwise make them memory); the window is built afresh
+// for each byte: shifting it in place made every byte wait for the store of
+// the one before.
+void scan_compressed(const Seps& run_seps, const Settings& settings) {
+    Scan z;
+    z.seps = run_seps;
+    z.una = same_seps(run_seps, LEVEL_A);
+    z.line_feeds = true;
+    skip_byte_order_mark();
+    char w0 = 0, w1 = 0;
+    int lead = 0;            // window bytes since the segment start (see TEXT)
+    long pos = 0;            // bytes read by the loop, for the stretches of text
+    int handed = NOT_TAKEN;  // a byte handed back by a converter, not yet looked at
     for (;;) {
-        // A line feed read last begins a line: its context is skipped.
-        if constexpr (CONTEXT)
-            while (w1 == '\n') w1 = skip_context();
         char c;
-        // Behind a byte that is no letter (a segment's line feed), two windows
-        // hold that byte and cannot be a tag: when three letters follow in the
-        // buffer, they are taken at once. Letters are no line feed, no ";".
         const char* b = reinterpret_cast<const char*>(io::FBUF + io::INBUF);
-        if (!tag_letter(w1) && io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) &&
-            tag_letter(b[2])) {
+        if (handed != NOT_TAKEN) {
+            // Handed back: no comment test, no line break skipped.
+            if (io::FEOF()) break;
+            c = static_cast<char>(handed);
+            handed = NOT_TAKEN;
+            ++pos;
+            // The common case: the segment's line feed, the next tag behind it.
+            if (lead != 0 || !space_at_start(static_cast<unsigned char>(c)) || io::BUFLEN - io::INBUF < 3 ||
+                !tag_letter(b[0]) || !tag_letter(b[1]) || !tag_letter(b[2])) goto look;
+        } else if (lead != 0 || io::BUFLEN - io::INBUF < 3 || !tag_letter(b[0]) || !tag_letter(b[1]) ||
+                   !tag_letter(b[2])) {
+            goto read;
+        }
+        {
+            // At a segment start, three letters in the buffer are taken at once.
             io::INBUF += 3;
-            w0 = b[0];
-            w1 = b[1];
-            c = b[2];
-        } else {
+            pos += 3;
+            char window[4] = {b[0], b[1], b[2], 0};
+            handed = take_tag(z, window, settings, lead);
+            if (handed == NOT_TAKEN) [[unlikely]] {
+                z.text.begin(pos - 2, pos, io::LINENO, true);
+                lead = TEXT;
+            }
+            w0 = w1 = 0;
+            continue;
+        }
+    read:
+        {
             c = static_cast<char>(io::FGETC());
             if (io::FEOF()) break;
-            if (skip_breaks && skipped_break(seps, static_cast<unsigned char>(c))) continue;
-            if (static_cast<unsigned char>(c) == seps.st) line_feeds = false;
+            ++pos;
+            if (skipped_break(z.seps, static_cast<unsigned char>(c))) continue;
+            if (static_cast<unsigned char>(c) == z.seps.st) z.line_feeds = false;
             if (c == ';') {
                 // A comment runs to the end of its line and never reaches the lookup.
                 while (!io::FEOF()) {
                     c = static_cast<char>(io::FGETC());
+                    ++pos;
                     if (c == '\n') break;
                 }
+                c = '\n';  // the line's end, or the input's
             }
         }
+    look:
+        unsigned char u = static_cast<unsigned char>(c);
+        if (lead == 0) {
+            if (space_at_start(u)) {
+                w0 = w1;
+                w1 = c;
+                continue;
+            }
+            z.lead_pos = pos;
+            z.lead_line = io::LINENO;
+        }
         char window[4] = {w0, w1, c, 0};
-        take_window(window, seps, settings, una, line_feeds);
-        w0 = window[1];
-        w1 = window[2];
+        if (lead < TEXT) {
+            if (tag_letter(c)) {
+                ++lead;
+            } else {
+                // The letters after the segment start make no tag: text from there.
+                if (lead > 0) z.text.begin(z.lead_pos, z.prev_pos, z.lead_line, false);
+                lead = TEXT;
+            }
+        }
+        bool tag = lead == 3;  // three letters since the start: tag_window holds
+        if (lead == TEXT) {
+            z.text.feed(u, pos, io::LINENO);
+            if (directory::tag_window(window) && separator_follows(z.seps)) {
+                z.text.cut_before_tag();
+                tag = true;
+            }
+        }
+        if (tag) {
+            handed = take_tag_slowly(z, window, settings, lead);
+            if (handed == NOT_TAKEN) {
+                z.text.begin(z.lead_pos, pos, z.lead_line, true);
+                lead = TEXT;
+            }
+            w0 = w1 = 0;
+            continue;
+        }
+        z.prev_pos = pos;
+        w0 = w1;
+        w1 = c;
     }
-    if (settings.direction) convert::cprintf_flush(seps);
+    z.text.end();
+    z.ends.say();
 }
 
 }  // namespace
 
 void scan(const Seps& run_seps, const Settings& settings) {
-    if (settings.group_context && settings.direction)
-        scan_bytes<true>(run_seps, settings);
+    if (settings.direction)
+        scan_lines(run_seps, settings);
     else
-        scan_bytes<false>(run_seps, settings);
+        scan_compressed(run_seps, settings);
 }
 
 }  // namespace morvad

@@ -4,6 +4,7 @@
 // and command lines that must not destroy a file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -95,6 +96,55 @@ std::string tagless_output(const std::string& command, const std::string& in) {
     return "";
 }
 
+// The end-of-run lines of -au/-bu for input that holds no segment: one
+// stretch of text (its first to its last byte that is no line break, blank,
+// tab, NUL or 0x1A; the input holds no ';'), then the no-segment warning.
+std::string text_only_au(const std::string& in) {
+    auto counted = [](unsigned char c) {
+        return c != '\n' && c != '\r' && c != ' ' && c != '\t' && c != 0 && c != 0x1A;
+    };
+    std::size_t first = 0, last = 0;
+    bool any = false;
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        if (!counted(static_cast<unsigned char>(in[i]))) continue;
+        if (!any) first = i;
+        any = true;
+        last = i;
+    }
+    std::string said;
+    if (any) {
+        auto line = 1 + std::count(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(first), '\n');
+        said = "Warning: line " + std::to_string(line) + ": " + std::to_string(last - first + 1) +
+               " bytes outside any segment skipped\n";
+    }
+    return said + "Warning: the input holds no segment\n";
+}
+
+// The same for -ua/-ub: one warning for every line that holds anything but
+// blanks, its bytes counted without CR at the end and its line feed.
+std::string text_only_ua(const std::string& in) {
+    std::string said;
+    std::size_t start = 0;
+    for (int line = 1; start < in.size(); ++line) {
+        std::size_t end = in.find('\n', start);
+        if (end == std::string::npos) end = in.size();
+        std::string l = in.substr(start, end - start);
+        if (l.find_first_not_of(" \t\r") != std::string::npos) {
+            std::size_t n = l.find_last_not_of('\r') + 1;
+            said += "Warning: line " + std::to_string(line) + ": " + std::to_string(n) +
+                    " bytes outside any segment skipped\n";
+        }
+        start = end + 1;
+    }
+    return said + "Warning: the input holds no segment\n";
+}
+
+// What a command says at the end about input in which no tag can be found.
+std::string tagless_err(const std::string& command, const std::string& in) {
+    if (command == "-ab" || command == "-ba") return "";
+    return command[1] == 'u' ? text_only_ua(in) : text_only_au(in);
+}
+
 struct Case {
     std::string name;
     std::vector<std::string> args;  // "-" "-" is added
@@ -117,9 +167,12 @@ void check(const std::vector<Case>& cases) {
 TEST(BadInput, GarbageWithoutTagsForEveryCommand) {
     std::string garbage = letterless(64 * 1024, 7);
     if (garbage.back() == '?') garbage.back() = '!';
+    for (char& c : garbage)
+        if (c == ';') c = '!';  // no comment lines
     std::vector<Case> cases;
     for (const std::string& cmd : COMMANDS)
-        cases.push_back({cmd, {cmd}, garbage, 0, tagless_output(cmd, garbage), summary_of(cmd)});
+        cases.push_back({cmd, {cmd}, garbage, 0, tagless_output(cmd, garbage),
+                         summary_of(cmd) + tagless_err(cmd, garbage)});
     check(cases);
 }
 
@@ -143,11 +196,11 @@ TEST(BadInput, EmptyInputAndSeparatorsAlone) {
     std::string level_b = rep("\x1d\x1f\x1c", 1000);
     std::vector<Case> cases;
     for (const std::string& cmd : COMMANDS) {
-        cases.push_back({cmd + " empty", {cmd}, "", 0, "", summary_of(cmd)});
+        cases.push_back({cmd + " empty", {cmd}, "", 0, "", summary_of(cmd) + tagless_err(cmd, "")});
         cases.push_back({cmd + " level A separators", {cmd}, level_a, 0, tagless_output(cmd, level_a),
-                         summary_of(cmd)});
+                         summary_of(cmd) + tagless_err(cmd, level_a)});
         cases.push_back({cmd + " level B separators", {cmd}, level_b, 0, tagless_output(cmd, level_b),
-                         summary_of(cmd)});
+                         summary_of(cmd) + tagless_err(cmd, level_b)});
     }
     cases.push_back({"-ab -R empty", {"-ab", "-R"}, "", 0, "", "level A to level B, - to -  -R\n\n"});
     cases.push_back({"-ab -R separators and empty lines", {"-ab", "-R"}, "\n\n;x\n+:'\n\n", 0,
@@ -163,12 +216,15 @@ TEST(BadInput, InputEndsInsideASegment) {
          unh_head + "96 " + sp(2) + sp(6) + sp(35) + sp(2) + sp(1) + "\n",
          summary_of("-au") + "New directory (UNH.0052) 'D' detected (message 1, line 1)\n" +
              "New directory (UNH.0054) '96' detected (message 1, line 1)\n" +
-             "Warning: I don't know of directory '96'\n"},
+             "Warning: I don't know of directory '96'\n" +
+             "Warning: the input ends inside segment 'UNH' of line 1 (no segment terminator)\n" +
+             "Warning: the input ends inside the message of line 1 (no UNT)\n"},
         {"-au after an element separator", {"-au"}, "UNT+", 0, "UNT" + sp(6) + sp(14) + "\n",
-         summary_of("-au")},
+         summary_of("-au") + "Warning: the input ends inside segment 'UNT' of line 1 (no segment terminator)\n"},
         // a release character as the last byte is dropped
         {"-au release character last", {"-au"}, "FTX+AAA+++Deliver?", 0,
-         "FTXAAA" + sp(3) + sp(9) + "Deliver" + sp(63) + sp(280) + sp(3) + "\n", summary_of("-au")},
+         "FTXAAA" + sp(3) + sp(9) + "Deliver" + sp(63) + sp(280) + sp(3) + "\n",
+         summary_of("-au") + "Warning: the input ends inside segment 'FTX' of line 1 (no segment terminator)\n"},
         // -ab keeps a release character that has nothing after it
         {"-ab release character last", {"-ab"}, "FTX+A?", 0, "FTX\x1d" "A?", summary_of("-ab")},
         {"-ba after a separator", {"-ba"}, "UNS\x1d", 0, "UNS+", summary_of("-ba")},
@@ -208,11 +264,14 @@ TEST(BadInput, ValuesAndLinesFarLongerThanTheirFields) {
         {"-au 1 MB number", {"-au"}, "QTY+21:-" + digits + ":PCE'\n", 0, "QTY21 -" + digits + "PCE\n",
          summary_of("-au") + "Warning: value too long in segment 'QTY' at line 1 (element 1, component 2: 1048577 "
                              "characters, width 15)\n"},
-        // a 1 MB uncompressed line: the bytes behind the fields are scanned as text
-        {"-ua 1 MB line", {"-ua"}, "UNSS" + digits + "\n", 0, "UNS+S'\n", summary_of("-ua")},
-        // a 1 MB line of back-to-back segments
-        {"-ua 1 MB line of segments", {"-ua"}, rep("UNSS", 1 << 18) + "\n", 0, rep("UNS+S'\n", 1 << 18),
-         summary_of("-ua")},
+        // a 1 MB uncompressed line: the bytes behind the fields are said and skipped
+        {"-ua 1 MB line", {"-ua"}, "UNSS" + digits + "\n", 0, "UNS+S'\n",
+         summary_of("-ua") + "Warning: line 1 is longer than its definition of 'UNS' (1048576 bytes more, not "
+                             "converted)\n"},
+        // a 1 MB line of back-to-back segments is one line: its first segment
+        {"-ua 1 MB line of segments", {"-ua"}, rep("UNSS", 1 << 18) + "\n", 0, "UNS+S'\n",
+         summary_of("-ua") + "Warning: line 1 is longer than its definition of 'UNS' (1048572 bytes more, not "
+                             "converted)\n"},
     });
 }
 
@@ -240,7 +299,8 @@ TEST(BadInput, LowerAndMixedCaseTags) {
              "New directory (UNH.0054) '96A' detected (message 1, line 1)\n" +
              // the UN exemption of the warning is case-sensitive
              "Warning: tag unt not found in directory 96A at line 3 (using default)\n" +
-             "Warning: tag Unh not found in directory 96A at line 4 (using default)\n"},
+             "Warning: tag Unh not found in directory 96A at line 4 (using default)\n" +
+             "Warning: the input ends inside the message of line 4 (no UNT)\n"},
         {"-ua", {"-ua"}, "uns" "S\n" "qTy21 000000000000005PCE\n", 0, "UNS+S'\nQTY+21:5:PCE'\n",
          summary_of("-ua")},
     });

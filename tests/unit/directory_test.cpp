@@ -120,9 +120,10 @@ TEST(Registry, LaterReleasesForOneRunOnly) {
     const std::string news = "New directory (UNH.0052) 'D' detected (message 1, line 1)\n"
                              "New directory (UNH.0054) '01B' detected (message 1, line 1)\n";
     const std::string au = summary("level A - ", "compressed to uncompressed");
-    EXPECT_EQ(invoke({"-au", "-", "-", "-X"}, in).err, au + news);
+    const std::string open = "Warning: the input ends inside the message of line 1 (no UNT)\n";
+    EXPECT_EQ(invoke({"-au", "-", "-", "-X"}, in).err, au + news + open);
     EXPECT_EQ(invoke({"-au", "-", "-"}, in).err,
-              au + news + "Warning: I don't know of directory '01B'\nDirectory '01B' is known with -X\n");
+              au + news + "Warning: I don't know of directory '01B'\nDirectory '01B' is known with -X\n" + open);
     EXPECT_EQ(invoke({"-au", "-D", "D.01B", "-", "-"}, in).err, "directory D.01B not supported\n");
 }
 
@@ -145,7 +146,7 @@ TEST(Lookup, ReleaseInForceDefaultTableAndWarnings) {
     const Case cases[] = {
         {{"-D", "D.96A"}, "TMP+1'", W + "TMP not found in directory 96A at line 1 (using default)\n", 3 + 3 + 3 + 3},
         {{"-D", "D.96B"}, "TMP+1'", "", 3 + 3 + 3 + 3},
-        {{"-D", "D.96A"}, "UNB+UNOA:1'", "", 0},
+        {{"-D", "D.96A"}, "UNB+UNOA:1'", "Warning: the input ends inside the interchange of line 1 (no UNZ)\n", 0},
         {{"-D", "D.98B"}, "RFF+ON:1'", W + "RFF not found in directory 98B at line 1 (using default)\n", 3 + 3 + 35 + 6},
         {{"-D", "D.97B"}, "DSG+1'",
          W + "DSG not found in directory 97B at line 1 (using default)\n"
@@ -164,15 +165,20 @@ TEST(Lookup, ReleaseInForceDefaultTableAndWarnings) {
          std::string::npos},
         {{"-D", "D.99A", "-I"}, "ASD+1'", "", 3 + 35 + 35 + 15 + 3 + 7 + 15 + 15 + 25 + 15},
         {{"-D", "S.93A"}, "AGR+1'", W + "AGR not found in directory 93A at line 1 (using default)\n", 3 + 3 * 4 + 70 + 3},
-        {{}, "XYZ", "Can't uncompress/compress tag 'XYZ' (line 1), tag is unknown to me\n", std::string::npos},
+        {{}, "XYZ",
+         "Can't uncompress/compress tag 'XYZ' (line 1), tag is unknown to me\n"
+         "Warning: the input holds no segment\n",
+         std::string::npos},
         {{"-D", "D.96A"}, "\nXYZ",
          W + "XYZ not found in directory 96A at line 2 (using default)\n"
-             "Can't uncompress/compress tag 'XYZ' (line 2), tag is unknown to me\n",
+             "Can't uncompress/compress tag 'XYZ' (line 2), tag is unknown to me\n"
+             "Warning: the input holds no segment\n",
          std::string::npos},
         {{"-D", "D.96A"}, "UNA:+.? '", "Can't uncompress/compress tag 'UNA' (line 1), tag is unknown to me\n",
          std::string::npos},
         // 91.2 converts UNH with its own entry and tracks nothing
-        {{"-D", "91.2"}, "UNH+1+ORDERS:D:96A:UN'", "", 75},
+        {{"-D", "91.2"}, "UNH+1+ORDERS:D:96A:UN'", "Warning: the input ends inside the message of line 1 (no UNT)\n",
+         75},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -209,13 +215,15 @@ TEST(Header, MessageHeadersSwitchTheRelease) {
                          "Warning: value too long in segment 'UNH' at line 6 (element 2, component 3: 5 characters, "
                          "width 3)\n"
                          "New directory (UNH.0054) '' detected (message 5, line 8)\n"
-                         "Warning: I don't know of directory ''\n");
+                         "Warning: I don't know of directory ''\n"
+                         "Warning: the input ends inside the message of line 8 (no UNT)\n");
     // -f turns an empty release into "-"; -D D.96A with a 96A header is no news.
     r = invoke({"-au", "-f", "-D", "D.96A", "-", "-"}, "UNH+1+ORDERS:D:96A:UN'\nUNH+2+ORDERS:D::UN'\n");
     EXPECT_EQ(r.err, summary("level A - ", "compressed to uncompressed") +
                          "New directory (UNH.0052) 'D' detected (message 1, line 1)\n"
                          "New directory (UNH.0054) '-' detected (message 2, line 2)\n"
-                         "Warning: I don't know of directory '-'\n");
+                         "Warning: I don't know of directory '-'\n"
+                         "Warning: the input ends inside the message of line 2 (no UNT)\n");
 }
 
 // Every table's name, as -D and -layout give it, chooses the same built-in

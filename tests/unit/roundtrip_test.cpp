@@ -279,6 +279,39 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
             if (in[counted] == '\n') ++line;
         return line;
     };
+    // Where a segment may begin: letters right after the input's start or a
+    // segment's end (blanks and line breaks before them) make a tag; anywhere
+    // else only three letters before a separator do.
+    bool start = true;
+    int lead = 0;  // letters read since the segment start
+    auto at_start = [&](int c) {
+        if (!start) return;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0 || c == 0x1A) {
+            if (lead > 0) start = false;
+        } else if (letter(c)) {
+            ++lead;
+        } else {
+            start = false;
+        }
+    };
+    auto begin_segment = [&]() {
+        start = true;
+        lead = 0;
+        w[0] = w[1] = w[2] = 0;
+    };
+    auto separator_next = [&]() {
+        std::size_t j = i;
+        while (j < in.size() && line_break(static_cast<unsigned char>(in[j]))) ++j;
+        if (j == in.size()) return false;
+        int c = static_cast<unsigned char>(in[j]);
+        return c == s.es || c == s.cs || c == s.st;
+    };
+    // Up to and with the segment's terminator; a release character makes the
+    // byte after it data.
+    auto skip_to_terminator = [&]() {
+        for (int c = get(); c != END && c != s.st; c = get())
+            if (s.rc != 0 && c == s.rc && get_data() == END) return;
+    };
     unsigned char advised = '*';  // the fifth character of the last advice
     int rs = 0;                   // the repetition separator in force, 0 for none
     while (i < in.size()) {
@@ -288,7 +321,10 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
         if (w[2] == ';')
             while (i < in.size())
                 if ((w[2] = get()) == '\n') break;
-        if (letter(w[0]) && letter(w[1]) && letter(w[2])) {
+        at_start(w[2]);
+        bool tag_here = letter(w[0]) && letter(w[1]) && letter(w[2]) &&
+                        ((start && lead == 3) || (!start && separator_next()));
+        if (tag_here) {
             std::string tag = upper(std::string{static_cast<char>(w[0]), static_cast<char>(w[1]),
                                                 static_cast<char>(w[2])});
             bool header = false;
@@ -297,6 +333,20 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
             if (def == nullptr) {
                 ++out.unknown;
                 if (auto d = advice_at(in, at[0]); d && tag == "UNA") advised = static_cast<unsigned char>(in[at[0] + 7]);
+                if (w[0] == 'U' && w[1] == 'N' && w[2] == 'A') {
+                    for (int k = 0; k < 6; ++k) {
+                        int c = get();
+                        if (c == END || c == s.st || c == '\n') break;
+                    }
+                    begin_segment();
+                } else if (separator_next()) {
+                    skip_to_terminator();
+                    begin_segment();
+                } else {
+                    start = false;
+                    w[0] = w[1] = w[2] = 0;
+                }
+                continue;
             } else {
                 Segment seg{def, {}, "", at[0], 0, line_of(at[2])};
                 seg.after_tag = at[2] + 1;
@@ -385,8 +435,13 @@ Reading read_interchange(const std::string& in, const Seps& s, Releases rel) {
                     rs = seg.values.size() > 0 && seg.values[0].size() > 1 && seg.values[0][1] == "4"
                              ? repetition_separator(advised, s)
                              : 0;
-                int next = get();
-                w[0] = w[1] = 0;
+                // The rest of a segment with more data stays with it; bytes
+                // right after the tag are text.
+                if (cur == s.es) skip_to_terminator();
+                int next = seg.glued ? cur : get();
+                begin_segment();
+                if (seg.glued) start = false;
+                at_start(next);
                 at[2] = i - 1;
                 w[2] = next;
                 out.segments.push_back(std::move(seg));
@@ -815,6 +870,75 @@ TEST(RoundTrip, CorpusFilesWithServiceStringAdvice) {
 // definition has a warning naming the segment's tag and line (and no other
 // line has one), and every segment with data beyond its definition has a
 // warning naming where that data begins.
+// The tags of an interchange's segments, cut apart on their own: at the
+// terminator the advice declares (after a byte order mark; the apostrophe without one, the line feed
+// in a file that has no apostrophe), a released terminator being data; each
+// tag is the three bytes before the segment's first separator.
+std::vector<std::string> segment_tags(const std::string& in) {
+    char st = in.find('\'') == std::string::npos ? '\n' : '\'';
+    char rc = '?', es = '+', cs = ':';
+    std::size_t i = in.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;  // a byte order mark
+    std::vector<std::string> tags;
+    std::string seg;
+    for (; i <= in.size(); ++i) {
+        if (i == in.size() || in[i] == st) {
+            // The three bytes before its first separator (line breaks
+            // left out), or its first three: text in front is no part of it.
+            std::string bytes;
+            for (char c : seg)
+                if (c != '\r' && c != '\n') bytes += c;
+            std::size_t sep = bytes.find_first_of(std::string{es, cs});
+            std::size_t b = bytes.find_first_not_of(" \t");
+            if (b != std::string::npos) {
+                std::string tag = sep != std::string::npos && sep >= 3 ? bytes.substr(sep - 3, 3) : bytes.substr(b, 3);
+                for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                tags.push_back(tag);
+            }
+            seg.clear();
+            continue;
+        }
+        // A service string advice where a segment begins sets the separators.
+        if (seg.find_first_not_of(" \t\r\n") == std::string::npos && in.compare(i, 3, "UNA") == 0 &&
+            in.size() >= i + 9) {
+            cs = in[i + 3];
+            es = in[i + 4];
+            rc = in[i + 6] == ' ' ? 0 : in[i + 6];
+            st = in[i + 8];
+            i += 8;
+            seg.clear();
+            continue;
+        }
+        seg += in[i];
+        if (rc != 0 && in[i] == rc && i + 1 < in.size()) seg += in[++i];
+    }
+    return tags;
+}
+
+// Every -au line stands for a segment of the input, in input order: its tag
+// is that of a later segment than the line before it, never one taken from
+// the data of another segment.
+TEST(RoundTrip, CorpusLinesStandForSegments) {
+    const std::vector<fs::path> paths = corpus_files();
+    if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();
+    for (const fs::path& p : paths) {
+        std::string text = read_bytes(p);
+        std::string name = p.filename().string();
+        std::vector<std::string> tags = segment_tags(text);
+        for (const char* g : {"", "-g"}) {
+            std::vector<std::string> args{"-au"};
+            if (*g != 0) args.push_back(g);
+            std::istringstream out(run_std(args, text).out);
+            std::size_t next = 0;
+            for (std::string l; std::getline(out, l);) {
+                std::string tag = l.substr(*g != 0 ? 98 : 0, 3);
+                while (next < tags.size() && tags[next] != tag) ++next;
+                ASSERT_LT(next, tags.size()) << name << " " << g << ": line '" << tag << "' stands for no segment";
+                ++next;
+            }
+        }
+    }
+}
+
 TEST(RoundTrip, CorpusWarningsNameWhatDoesNotFit) {
     const std::vector<fs::path> paths = corpus_files();
     if (paths.empty()) GTEST_SKIP() << "no corpus at " << corpus_dir();

@@ -1,0 +1,15 @@
+#include "driver/outside_text.hpp"
+
+#include "io/messages.hpp"
+
+namespace morvad {
+
+void OutsideText::end() {
+    if (last >= 0 && !said)
+        warn("Warning: line %d: %ld bytes outside any segment skipped\n", first_line, last - first + 1);
+    first = last = -1;
+    said = false;
+    before[0] = before[1] = before[2] = -1;
+}
+
+}  // namespace morvad

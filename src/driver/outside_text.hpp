@@ -1,0 +1,50 @@
+// Text outside any segment (-au, -bu): the bytes between segments that no
+// segment takes. Each stretch of them is said once, when it ends, from its
+// first to its last byte that is not a line break, blank, tab, NUL or 0x1A.
+#pragma once
+
+namespace morvad {
+
+class OutsideText {
+public:
+    // A byte read outside any segment, at `line`; `pos` counts every byte
+    // the scanning loop has read. Bytes of a possible tag are fed too: the
+    // stretch is cut in front of the tag once it is taken (cut_before_tag).
+    void feed(unsigned char c, long pos, int line) {
+        before[0] = before[1];
+        before[1] = before[2];
+        before[2] = last;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0 || c == 0x1A) return;
+        if (last < 0) {
+            first = pos;
+            first_line = line;
+        }
+        last = pos;
+    }
+    // A stretch from `pos` to `end` (its first and last byte said), at
+    // `line`; with `said`, it begins with an unknown tag, whose message
+    // stands for it: it is not said again.
+    void begin(long pos, long end, int line, bool said_already) {
+        first = pos;
+        last = end;
+        first_line = line;
+        said = said_already;
+        before[0] = before[1] = before[2] = last;
+    }
+    // The last three bytes fed were a tag now taken: the stretch before them
+    // is said and ends.
+    void cut_before_tag() {
+        last = before[0];
+        end();
+    }
+    // The stretch is said, if it holds anything, and ends.
+    void end();
+
+private:
+    long first = -1, last = -1;  // positions of its first and last byte said (-1: empty)
+    int first_line = 0;
+    bool said = false;
+    long before[3] = {-1, -1, -1};  // `last` before each of the last three bytes fed
+};
+
+}  // namespace morvad

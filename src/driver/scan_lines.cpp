@@ -1,0 +1,135 @@
+#include "driver/scan_lines.hpp"
+
+#include "convert/check.hpp"
+#include "convert/group_context.hpp"
+#include "convert/inline.hpp"
+#include "convert/segment.hpp"
+#include "convert/writer.hpp"
+#include "directory/header.hpp"
+#include "directory/lookup.hpp"
+#include "driver/input_end.hpp"
+#include "io/byteio.hpp"
+#include "io/messages.hpp"
+
+namespace morvad {
+
+namespace {
+
+using directory::tag_letter;
+
+inline bool blank(int c) { return c == ' ' || c == '\t'; }
+
+// Under -g: skips the context at the start of a line, CONTEXT_WIDTH bytes, or
+// a shorter line up to and with its line feed. Returns '\n' for a line that
+// ended there (the next line's context follows), else 0.
+char skip_context() {
+    for (int i = 0; i < convert::CONTEXT_WIDTH; ++i) {
+        int c = io::FGETC();
+        if (io::FEOF()) return 0;
+        if (c == '\n') return '\n';
+    }
+    return 0;
+}
+
+// Reads up to and with the line feed that ends the current line.
+void skip_line(int c) {
+    while (!io::FEOF() && c != '\n') c = io::FGETC();
+}
+
+// The rest of a line that begins with no tag: n bytes read so far, c the
+// current one. A line that holds anything but blanks is said, its bytes
+// counted without the line end; a ";" where the line's first byte that is no
+// blank stands begins a comment, which is not said.
+void no_tag_line(int line, int n, bool data, int c) {
+    long count = n;
+    long said = data ? n : 0;  // the bytes up to the last one that is no CR
+    bool comment = false;
+    while (!io::FEOF() && c != '\n') {
+        if (!data && !blank(c) && c != '\r') {
+            data = true;
+            comment = c == ';';
+        }
+        ++count;
+        if (c != '\r') said = count;
+        c = io::FGETC();
+    }
+    if (data && !comment) warn("Warning: line %d: %ld bytes outside any segment skipped\n", line, said);
+}
+
+// The line's first bytes when they are not three letters in the buffer:
+// read one by one into tag. Returns true for three letters; else the line is
+// read over (and said, see no_tag_line).
+bool slow_tag(char* tag, int line) {
+    for (int n = 0; n < 3; ++n) {
+        int c = io::FGETC();
+        if (io::FEOF() || c == '\n' || !tag_letter(static_cast<char>(c))) {
+            if (n > 0 || !io::FEOF()) no_tag_line(line, n, n > 0, c);
+            return false;
+        }
+        tag[n] = static_cast<char>(c);
+    }
+    return true;
+}
+
+// The bytes after the definition's last field, from c on, up to the line end
+// (`@`, CR, LF): said when any is no blank, and read over with the line end.
+MORVAD_NOINLINE void line_rest(int c, const char* definition, int line) {
+    long n = 0;
+    bool data = false;
+    for (; !io::FEOF() && c != '\n' && c != '\r' && c != '@'; c = io::FGETC()) {
+        ++n;
+        if (!blank(c)) data = true;
+    }
+    if (data)
+        warn("Warning: line %d is longer than its definition of '%.3s' (%ld bytes more, not converted)\n", line,
+            definition, n);
+    skip_line(c);
+}
+
+template <bool CONTEXT>
+void scan_lines_of(const Seps& seps, const Settings& settings) {
+    InputEnds ends;
+    for (;;) {
+        if constexpr (CONTEXT) {
+            if (skip_context() == '\n') continue;  // a line that ends inside its context
+            if (io::FEOF()) break;
+        }
+        int line = io::LINENO;
+        char tag[4] = {0, 0, 0, 0};
+        const char* b = reinterpret_cast<const char*>(io::FBUF + io::INBUF);
+        if (io::BUFLEN - io::INBUF >= 3 && tag_letter(b[0]) && tag_letter(b[1]) && tag_letter(b[2])) {
+            io::INBUF += 3;
+            tag[0] = b[0];
+            tag[1] = b[1];
+            tag[2] = b[2];
+        } else if (!slow_tag(tag, line)) {
+            if (io::FEOF()) break;
+            continue;
+        }
+        const char* definition = directory::lookup_tag(tag, settings.interactive);
+        if (definition == nullptr) {
+            if (settings.check) convert::envelope_segment(tag, line);
+            ends.segment = true;
+            skip_line(0);
+            continue;
+        }
+        int c = convert::read_tag(definition, seps, settings);
+        directory::end_message_header();
+        ends.converted(definition, line);
+        if (c != '\n') [[unlikely]]
+            line_rest(c, definition, line);
+    }
+    convert::cprintf_flush(seps);
+    ends.say();
+}
+
+}  // namespace
+
+void scan_lines(const Seps& seps, const Settings& settings) {
+    if (settings.group_context)
+        scan_lines_of<true>(seps, settings);
+    else
+        scan_lines_of<false>(seps, settings);
+}
+
+}  // namespace morvad
