@@ -64,7 +64,7 @@ MORVAD_NOINLINE int header_in_group(const char* definition, const Seps& seps, co
     return c;
 }
 
-MORVAD_INLINE int in_group(const char* definition, const Seps& seps, const Settings& settings) {
+MORVAD_NOINLINE int in_group(const char* definition, const Seps& seps, const Settings& settings) {
     if (directory::inUNH) return header_in_group(definition, seps, settings);
     if (message_walk.in_message) {
         context_counts_segment();
