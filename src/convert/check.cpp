@@ -340,6 +340,7 @@ void check_characters(const Where& where, const char* text, std::size_t n) {
 void check_decimal_mark(char c) {
     value_checks.decimal = c;
     value_checks.mark = c != 0 ? c : '.';
+    std::memset(value_checks.marks, value_checks.mark, sizeof value_checks.marks);
     value_checks.plain_mark = value_checks.mark == '.' || value_checks.mark == ',';
 }
 

@@ -37,6 +37,8 @@ struct ValueChecks {
     static constexpr std::uint8_t EVERY = 0x80;
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
     char mark = '.';      // the same, '.' for none
+    alignas(16) char marks[16] = {'.', '.', '.', '.', '.', '.', '.', '.',
+                                  '.', '.', '.', '.', '.', '.', '.', '.'};  // mark, 16 times
     bool plain_mark = true;  // mark is '.' or ',': a number's bytes are in every repertoire
 };
 extern ValueChecks value_checks;
@@ -157,8 +159,9 @@ MORVAD_INLINE unsigned digits_16(__m128i v) {
 MORVAD_INLINE bool number_16(__m128i v, unsigned keep) {
     const unsigned d = digits_16(v) & keep;
     if (d == keep) return true;  // digits only
+    const __m128i declared = _mm_load_si128(reinterpret_cast<const __m128i*>(value_checks.marks));
     const __m128i marks_v = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('.')), _mm_cmpeq_epi8(v, bytes_of(','))),
-                                         _mm_cmpeq_epi8(v, bytes_of(value_checks.mark)));
+                                         _mm_cmpeq_epi8(v, declared));
     const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(marks_v)) & keep;
     const unsigned rest = keep & ~(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bytes_of('-')))) & 1u);
     if (((d | marks) & rest) != rest || (marks & (marks - 1)) != 0) return false;
