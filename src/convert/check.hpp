@@ -131,12 +131,7 @@ MORVAD_INLINE __m128i bytes_of(int c) { return _mm_set1_epi8(static_cast<char>(c
 // 0x80 on, which the slow way reads as UTF-8).
 MORVAD_INLINE unsigned outside_16(Repertoire r, __m128i v) {
     __m128i bad;
-    if (r == Repertoire::unow) return static_cast<unsigned>(_mm_movemask_epi8(v));
-    if (r == Repertoire::unoc) {
-        // 0x00-0x1F, 0x7F, 0x80-0x9F (as signed bytes -128 to -97).
-        bad = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(-1)), _mm_cmplt_epi8(v, bytes_of(0x20))),
-                           _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of(0x7F)), _mm_cmplt_epi8(v, bytes_of(-96))));
-    } else {
+    if (r <= Repertoire::unob) {  // the common ones first
         // UNOA: 0x20 to 0x5A but '#', '$' and '@'; UNOB: also 'a' to 'z'.
         bad = _mm_or_si128(_mm_cmplt_epi8(v, bytes_of(0x20)), _mm_cmpgt_epi8(v, bytes_of(0x5A)));
         bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('@')),
@@ -145,6 +140,12 @@ MORVAD_INLINE unsigned outside_16(Repertoire r, __m128i v) {
         if (r == Repertoire::unob)
             bad = _mm_andnot_si128(
                 _mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(0x60)), _mm_cmplt_epi8(v, bytes_of(0x7B))), bad);
+    } else if (r == Repertoire::unoc) {
+        // 0x00-0x1F, 0x7F, 0x80-0x9F (as signed bytes -128 to -97).
+        bad = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(-1)), _mm_cmplt_epi8(v, bytes_of(0x20))),
+                           _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of(0x7F)), _mm_cmplt_epi8(v, bytes_of(-96))));
+    } else {
+        bad = v;  // UNOW: the bytes from 0x80 on
     }
     return static_cast<unsigned>(_mm_movemask_epi8(bad));
 }
