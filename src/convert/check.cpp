@@ -42,7 +42,8 @@ inline constexpr int KEPT = 3;
 inline constexpr int KEPT_ELEMENT[KEPT] = {1, 2, 5};
 
 struct State {
-    // The segment being checked.
+    // The segment being checked (see segment_checks): the tag of one that is
+    // not converted, what kind of envelope segment it is.
     char tag[4] = {};
     Envelope envelope = Envelope::none;
     bool closes = false;          // a trailer that closes what it belongs to
@@ -164,7 +165,6 @@ void envelope_counts(Envelope e) {
     };
     switch (e) {
         case Envelope::unh:
-            segment_checks.message_open = state.message.open;
             opens(state.message, "message", "UNT");
             segment_checks.message_open = true;
             segment_checks.message_count = 0;

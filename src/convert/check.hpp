@@ -61,6 +61,8 @@ struct SegmentChecks {
 };
 extern SegmentChecks segment_checks;
 
+// The rest of check_begins and check_ends: a service segment, a segment
+// outside a message, an envelope segment's values, findings to say.
 void check_begins_slowly();
 void check_ends_slowly();
 
