@@ -200,6 +200,9 @@ add -au-g a
 # output (-g writes 98 more bytes a line, about 80% more output).
 add -au@null a
 add -au-g@null a
+# -check: the same output as -au, with one warning per finding.
+add -au-check a
+add -au-check@null a
 add -bu b
 add -ua u
 add -ub bu
@@ -254,7 +257,7 @@ run_key() { # run_key SET KEY
     # The command and where its output goes: -CMD (disk), -CMD@tmpfs, -CMD@null.
     local cmd=(${k%@*}) dest={OUT}
     case $k in *@null) dest=/dev/null ;; esac
-    case ${k%@*} in -au-g) cmd=(-au -g) ;; esac
+    case ${k%@*} in -au-g) cmd=(-au -g) ;; -au-check) cmd=(-au -check) ;; esac
     case $k in
     copy16k | copy16k-u) run_once "$set" "$key" "$in" - "$COPY" {IN} {OUT} ;;
     tr) run_once "$set" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
@@ -300,6 +303,7 @@ check_same() { # check_same LABEL FILE1 FILE2
 for set in big small; do
     check_same "$set: -ba of the level B input gives the level A input back" "$OUT/$set.-ba.out" "$DATA/$set.a.edi"
     check_same "$set: timed -au output equals the derived uncompressed input" "$OUT/$set.-au.out" "$DATA/$set.u.txt"
+    check_same "$set: -au -check output equals the -au output" "$OUT/$set.-au-check.out" "$OUT/$set.-au.out"
     if [ "$LAYOUT" = lines ]; then
         "$MORVAD" -X -ua "$OUT/$set.-X-au@l.out" "$OUT/$set.l.back.out" 2>/dev/null
         check_same "$set: -X -ua of the -X -au output gives the D.01B input back" "$OUT/$set.l.back.out" "$DATA/$set.l.edi"
@@ -411,6 +415,9 @@ row "-au -g time / -au time" "$(ratio "${T[-au-g]}" "${T[-au]}")" "$(ratio "${TM
 row "  the same, output to /dev/null" "$(ratio "${T[-au-g@null]}" "${T[-au@null]}")" \
     "$(ratio "${TMIN[-au-g@null]}" "${TMIN[-au@null]}")"
 row "  -au -g output bytes / -au output bytes" "$(ratio "$(bytes "$OUT/big.-au-g.out")" "$(bytes "$OUT/big.-au.out")")" ""
+row "-au -check time / -au time" "$(ratio "${T[-au-check]}" "${T[-au]}")" "$(ratio "${TMIN[-au-check]}" "${TMIN[-au]}")"
+row "  the same, output to /dev/null" "$(ratio "${T[-au-check@null]}" "${T[-au@null]}")" \
+    "$(ratio "${TMIN[-au-check@null]}" "${TMIN[-au@null]}")"
 row "-X -au MB/s (l) / -au MB/s (a)" "$(ratio "$(mbps -X-au@l)" "$(mbps -au)")" \
     "$(ratio "$(mbps -X-au@l "${TMIN[-X-au@l]}")" "$(mbps -au "${TMIN[-au]}")")"
 row "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")" "$(ratio "${TMIN[-ua]}" "${TMIN[copy16k-u]}")"

@@ -88,10 +88,12 @@ def layout_of(release, morvad="morvad", options=(), ids=False):
 
 
 def numbers(values):
-    """A numeric column: Int64 where every value is whole, else float."""
+    """A numeric column: Int64 where every value is whole, else float (a
+    decimal comma, which EDIFACT allows beside the point, read as a point)."""
     values = [(v or "").strip() or None for v in values]
     if all(v is None or WHOLE.fullmatch(v) for v in values):
         return pd.array([None if v is None else int(v) for v in values], dtype="Int64")
+    values = [v and v.replace(",", ".", 1) for v in values]
     return pd.to_numeric(pd.Series(values, dtype="object"), errors="coerce").to_numpy()
 
 
@@ -189,13 +191,16 @@ def main():
     p.add_argument("--morvad", default="morvad", help="the program")
     a = p.parse_args()
     options = (["-X"] if a.later else []) + [x for f in a.definitions for x in ("-T", f)]
-    frames = read_uncompressed(a.file, a.release, a.utf8, a.charset, a.group, a.morvad, options,
-                               a.follow, a.interactive, a.ids)
-    if a.csv:
-        os.makedirs(a.csv, exist_ok=True)
-        for tag, frame in frames.items():
-            frame.to_csv(os.path.join(a.csv, tag + ".csv"), encoding="utf-8", errors="surrogateescape")
-    else:
+    try:  # a file or the program not found: one line and status 1, no traceback
+        frames = read_uncompressed(a.file, a.release, a.utf8, a.charset, a.group, a.morvad, options,
+                                   a.follow, a.interactive, a.ids)
+        if a.csv:
+            os.makedirs(a.csv, exist_ok=True)
+            for tag, frame in frames.items():
+                frame.to_csv(os.path.join(a.csv, tag + ".csv"), encoding="utf-8", errors="surrogateescape")
+    except OSError as e:
+        sys.exit(f"read_pandas.py: {e.filename}: {e.strerror}")
+    if not a.csv:
         for tag, frame in frames.items():
             print(f"{tag}: {len(frame)} rows, columns {' '.join(frame.columns)}")
 

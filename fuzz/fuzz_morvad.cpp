@@ -10,7 +10,8 @@
 //            reading input) and adds -g to any other command;
 //            bit 7 runs the invocation a second time, which must repeat the
 //            first exactly, then with -strict and with -q -strict
-//   byte 1   options: bit 0 -f, 1 -0, 2 -@, 3 -M, 4 -num, 5 -R, 6 -I, 7 -D
+//   byte 1   options: bit 0 -f, 1 -0, 2 -@, 3 -M, 4 -num, 5 -R (and -check, with
+//            -ab/-ba only when byte 0's bit 6 keeps such options), 6 -I, 7 -D
 //   byte 2   only with -D: bits 0-4 pick the name (0-16 a release, 17-22 an
 //            interactive name, 23 I.93A, 24-31 a junk name whose length is
 //            the next byte and whose bytes follow); bit 5 lower-cases the
@@ -277,6 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (opt & 0x08) args.push_back("-M");
     if (opt & 0x10) args.push_back("-num");
     if (opt & 0x20) args.push_back("-R");
+    if ((opt & 0x20) && (!transliterate || (cmd & 0x40))) args.push_back("-check");
     if (opt & 0x40) args.push_back("-I");
     if (which != 7 && (cmd & 0x20)) args.push_back("-utf8");
     if (!transliterate && (cmd & 0x40)) args.push_back("-g");

@@ -597,6 +597,7 @@ namespace {
 struct StructureEntry {
     int depth;
     std::string name;  // a tag, or SGn
+    bool mandatory;    // status M
     long max;
 };
 
@@ -617,7 +618,7 @@ bool structure_line(const std::vector<std::string>& w, StructureEntry& e) {
         return false;
     if (w[2] != "M" && w[2] != "C") return false;
     if (w[3].empty() || w[3].size() > 7 || !digits(w[3], 0, w[3].size()) || w[3][0] == '0') return false;
-    e = StructureEntry{w[0][0] - '0', w[1], std::atol(w[3].c_str())};
+    e = StructureEntry{w[0][0] - '0', w[1], w[2] == "M", std::atol(w[3].c_str())};
     return true;
 }
 
@@ -694,7 +695,8 @@ std::string structure_source(const std::vector<StructureEntry>& entries, std::ve
         auto m = std::find(maxima.begin(), maxima.end(), e.max);
         if (m == maxima.end()) m = maxima.insert(maxima.end(), e.max);
         int number = group ? std::atoi(e.name.c_str() + 2) : 0;
-        long info = number * 64L + (m - maxima.begin());
+        if (number >= 512) die("gen_tables: group " + e.name + " does not fit GroupEntry\n");
+        long info = (e.mandatory ? 32768L : 0L) + number * 64L + (m - maxima.begin());
         out += "    {" + std::to_string(tag_index(tag)) + ", " + std::to_string(next[i]) + ", " +
                std::to_string(info) + "},\n";
     }
@@ -716,7 +718,7 @@ std::string groups_source(const std::string& dir, const std::vector<std::string>
         for (const Message& m : blocks) {
             std::string key;
             for (const StructureEntry& e : m.entries)
-                key += std::to_string(e.depth) + e.name + ":" + std::to_string(e.max) + "\n";
+                key += std::to_string(e.depth) + e.name + (e.mandatory ? " M:" : " C:") + std::to_string(e.max) + "\n";
             auto it = number_of.find(key);
             if (it == number_of.end()) {
                 it = number_of.emplace(key, static_cast<int>(number_of.size())).first;

@@ -1,23 +1,141 @@
 #include "convert/segment.hpp"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
-#include "convert/group_walk.hpp"
+#include "convert/check.hpp"
+#include "convert/context_writer.hpp"
 #include "convert/inline.hpp"
+#include "convert/message_walk.hpp"
 #include "convert/to_compressed.hpp"
 #include "convert/to_uncompressed.hpp"
 #include "convert/total.hpp"
 #include "convert/una.hpp"
+#include "directory/header.hpp"
+#include "io/byteio.hpp"
 
 namespace morvad::convert {
 
 namespace {
 
-// INCNTNUM, then the converter of the run's direction.
+// -g. Each way ends in a tail call of the converter, so that the common path
+// saves no registers; what is slower is a function of its own.
+
+// The converted segment after its context: a message trailer ends the
+// message first (its context is out already).
+MORVAD_NOINLINE int trailer_in_group(const char* definition, const Seps& seps, const Settings& settings) {
+    message_walk.in_message = false;
+    context_outside();
+    return read_tag_cu(definition, seps, settings);
+}
+
+MORVAD_INLINE int convert_after_context(const char* definition, const Seps& seps, const Settings& settings) {
+    if (message_walk.in_message && is_trailer(definition)) return trailer_in_group(definition, seps, settings);
+    return read_tag_cu(definition, seps, settings);
+}
+
+MORVAD_NOINLINE int line_slowly(const char* definition, const Seps& seps, const Settings& settings) {
+    context_out();
+    return convert_after_context(definition, seps, settings);
+}
+
+// The line of a segment whose context is set: the context, then the
+// converted segment.
+MORVAD_INLINE int line_in_group(const char* definition, const Seps& seps, const Settings& settings) {
+    if (!context_fits()) return line_slowly(definition, seps, settings);
+    context_into_buffer();
+    return convert_after_context(definition, seps, settings);
+}
+
+// A segment of a message whose answer the memo lacks, or which reached a
+// maximum.
+MORVAD_NOINLINE int walked_slowly(const char* definition, const Seps& seps, const Settings& settings) {
+    context_taken(walk_slowly(definition, false));
+    return line_in_group(definition, seps, settings);
+}
+
+// A message header and its line.
+MORVAD_NOINLINE int header_in_group(const char* definition, const Seps& seps, const Settings& settings) {
+    walk_header_begins();
+    context_header_begins(definition);
+    int c = read_tag_cu(definition, seps, settings);
+    context_header_ends(walk_header_ends());
+    return c;
+}
+
+MORVAD_NOINLINE int in_group(const char* definition, const Seps& seps, const Settings& settings) {
+    if (directory::inUNH) return header_in_group(definition, seps, settings);
+    if (message_walk.in_message) {
+        context_counts_segment();
+        GroupWalk& w = message_walk.walk;
+        if (w.s.count != 0) {  // else "N", as set for the header
+            const Found* f = remembered(w, definition);
+            const bool unplaced = f != nullptr && f->up == GroupWalk::NOWHERE;
+            if (f == nullptr || (!unplaced && !takes(w, *f))) return walked_slowly(definition, seps, settings);
+            const int old = w.depth;
+            if (!unplaced) take_found(w, *f);
+            context_taken(Step{unplaced ? 'U' : 'P', unplaced ? nullptr : f, old});
+        }
+    }
+    return line_in_group(definition, seps, settings);
+}
+
+// -check, with or without -g: the envelope, the walk and the context before
+// the converter, the findings of the segment after it.
+MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
+    const bool group = settings.group_context && !settings.direction;
+    auto convert = [&] {
+        return settings.direction ? to_compr_checked(definition, seps, settings)
+                                  : read_tag_cu_checked(definition, seps, settings);
+    };
+    check_begins(definition, io::LINENO);
+    if (directory::inUNH) {
+        walk_header_begins();
+        if (group) context_header_begins(definition);
+        int c = convert();
+        const Step st = walk_header_ends();
+        if (group) context_header_ends(st);
+        check_header_ends(st);
+        check_ends();
+        return c;
+    }
+    const bool in_message = message_walk.in_message;
+    const Step st = walk_segment<true>(definition);
+    if (st.state == 'U' || st.missed) check_step(st);
+    if (group) {
+        if (in_message) context_counts_segment();
+        if (st.state == 'P' || st.state == 'U') context_taken(st);
+        context_out();
+    }
+    if (in_message && is_trailer(definition)) {
+        message_walk.in_message = false;
+        if (group) context_outside();
+    }
+    int c = convert();
+    check_ends();
+    return c;
+}
+
+// INCNTNUM, then the walk and its readers where -g or -check asks for them,
+// and the converter of the run's direction.
 inline int convert_segment(const char* definition, const Seps& seps, const Settings& settings) {
     INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
-    if (settings.direction) return to_compr(definition, seps, settings);
-    if (settings.group_context) return read_tag_in_group(definition, seps, settings);
+    if (settings.direction) {
+        if (settings.check) [[unlikely]]
+            return checked(definition, seps, settings);
+        return to_compr(definition, seps, settings);
+    }
+    // One test for both -g and -check, which lie side by side, so that a
+    // plain run pays nothing for either.
+    static_assert(offsetof(Settings, check) == offsetof(Settings, group_context) + 1);
+    std::uint16_t walks;
+    std::memcpy(&walks, &settings.group_context, sizeof walks);
+    if (walks != 0) {
+        if (settings.check) [[unlikely]]
+            return checked(definition, seps, settings);
+        return in_group(definition, seps, settings);
+    }
     return read_tag_cu(definition, seps, settings);
 }
 

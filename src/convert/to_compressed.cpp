@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "convert/check.hpp"
 #include "convert/inline.hpp"
 #include "convert/definition_walk.hpp"
 #include "convert/total.hpp"
@@ -181,8 +182,11 @@ inline std::size_t leading_blanks(const char* text, std::size_t count) {
 // separator. May change the text in place. The text area holds at least
 // eight bytes, and at least 15 readable bytes behind the count. False when
 // it wrote nothing. The settings come by value: the stores into the text
-// would make the compiler load them again from a reference.
-MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f, bool force, bool totals) {
+// would make the compiler load them again from a reference. With `written`
+// (-check), the value written is left in written[0, *written_n) (null when
+// it is a small value written for an empty field).
+MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const FieldSeps& f, bool force, bool totals,
+                             const char** written = nullptr, std::size_t* written_n = nullptr) {
     const Seps& s = f.s;
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
@@ -221,6 +225,10 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
             text[0] = '-';
             one = "-";
         }
+    }
+    if (written != nullptr) {
+        *written = one != nullptr ? nullptr : text + start;
+        *written_n = one != nullptr || start >= count ? 0 : count - start;
     }
     if (one != nullptr) {
         cprintf_char(s, one[0]);
@@ -361,9 +369,10 @@ inline void put_plain(const FieldSeps& f, int es, int cs, char lead, const char*
 // locals and stored at the end (stores into the output buffer would make
 // the compiler reload them for every field). `totals` (-num): numeric
 // values go into the total; with Utf8 (-utf8), a line with bytes from 0x80
-// on has fields of characters. One instance each way keeps the tests out of
-// the loop.
-template <bool totals, bool Utf8>
+// on has fields of characters; with Check (-check), every value written is
+// checked (a negative number is left to the general loop, which writes its
+// sign in place). One instance each way keeps the tests out of the loop.
+template <bool totals, bool Utf8, bool Check = false>
 MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition, const char* p, const FieldSeps& f,
                                          int* fieldno_out) {
     const Seps& s = f.s;
@@ -406,6 +415,15 @@ MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition
         }
         bool empty = lead == 0 && start >= end;
         if (!empty && first_special(text, start, end, f) < end) break;
+        if constexpr (Check) {
+            if (lead == '-') break;
+            // A lead '0' is the value 0 (an envelope segment keeps it).
+            static constexpr char zero_value[16] = {'0'};
+            if (lead == '0')
+                check_value(fieldno, fs.type, zero_value, 1);
+            else
+                check_value(fieldno, fs.type, text + start, end - start);
+        }
         if (is_numeric(fs.type) && totals) cntnum += value_of(text, width);
         if (*p == '+') {
             cs = 0;
@@ -468,16 +486,17 @@ inline bool ascii_ahead(std::size_t n) {
     return n <= static_cast<std::size_t>(io::BUFLEN - io::INBUF) && !io::has_high(io::FBUF + io::INBUF, n);
 }
 
-// plain_fields, the instance for -num and -utf8.
-template <bool totals>
+// plain_fields, the instance for -num, -utf8 and -check.
+template <bool totals, bool Check = false>
 const char* plain_fields_of(const char* definition, const char* p, const FieldSeps& f, int* fieldno_out, bool utf8) {
-    return utf8 ? plain_fields<totals, true>(definition, p, f, fieldno_out)
-                : plain_fields<totals, false>(definition, p, f, fieldno_out);
+    return utf8 ? plain_fields<totals, true, Check>(definition, p, f, fieldno_out)
+                : plain_fields<totals, false, Check>(definition, p, f, fieldno_out);
 }
 
 // to_compr; with `neither` set, -f and -num are off and their tests are
-// left out of the field loop.
-template <bool neither>
+// left out of the field loop; with `check` (-check), every value written is
+// checked.
+template <bool neither, bool check = false>
 int compress_line(const char* definition, const Seps& s, const Settings& set) {
     const bool force = !neither && set.force, totals = !neither && set.totals;
     bool num = false;
@@ -503,8 +522,8 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
 
     const char* p = definition + 4;
     if (may_skip && detail::L == 0)
-        p = totals ? plain_fields_of<true>(definition, p, seps, &fieldno, set.utf8)
-                   : plain_fields_of<false>(definition, p, seps, &fieldno, set.utf8);
+        p = totals ? plain_fields_of<true, check>(definition, p, seps, &fieldno, set.utf8)
+                   : plain_fields_of<false, check>(definition, p, seps, &fieldno, set.utf8);
     while (*p == '+' || *p == ':') {
         FieldSpec f = field_spec(p);
         // Read up to width bytes; a line feed ends the field early and the end
@@ -540,11 +559,17 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
         cprintf_char(s, static_cast<char>(*p == '+' ? s.es : s.cs));
         dropped = 0;
         bool wrote = true;
+        const char* written = nullptr;
+        std::size_t written_n = 0;
         if (num) {
-            char total[TOTAL_TEXT] = {};
+            char total[TOTAL_TEXT + (check ? 16 : 0)] = {};  // -check reads 16 bytes a step
             prtCntNum(total);
-            put_field(total, f.type, std::strlen(total), seps, force, totals);
+            put_field(total, f.type, std::strlen(total), seps, force, totals, &written, &written_n);
+            if constexpr (check) check_value(fieldno, f.type, written, written_n);
             num = false;
+        } else if constexpr (check) {
+            wrote = put_field(text, f.type, count, seps, force, totals, &written, &written_n);
+            check_value(fieldno, f.type, written, written_n);
         } else {
             wrote = put_field(text, f.type, count, seps, force, totals);
         }
@@ -552,7 +577,8 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
             warn("Warning: %d byte%s of data left out at line %d (no way to write %s at this level)\n", dropped,
                 dropped == 1 ? "" : "s", line, s.rc == 0 ? "separators or NUL" : "NUL");
         ++fieldno;
-        if (directory::inUNH && (fieldno == 3 || fieldno == 4)) directory::header_field(fieldno, text, count);
+        if (directory::inUNH && (fieldno == 3 || fieldno == 4 || (check && fieldno == 2)))
+            directory::header_field(fieldno, text, count);  // -check: the type too, for its structure
         if (count_segment && totals && count >= 3 && std::strncmp(text, "NUM", 3) == 0) num = true;
         p = f.next;
         if (!wrote && may_skip && !at_end && !line_ended && (*p == '+' || *p == ':')) {
@@ -575,6 +601,10 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
 int to_compr(const char* definition, const Seps& s, const Settings& set) {
     if (!set.force && !set.totals) return compress_line<true>(definition, s, set);
     return compress_line<false>(definition, s, set);
+}
+
+int to_compr_checked(const char* definition, const Seps& s, const Settings& set) {
+    return compress_line<false, true>(definition, s, set);
 }
 
 }  // namespace morvad::convert

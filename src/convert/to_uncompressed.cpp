@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "convert/check.hpp"
 #include "convert/inline.hpp"
 #include "convert/segment_end.hpp"
 #include "convert/segment_warnings.hpp"
@@ -191,14 +192,16 @@ MORVAD_INLINE void after_value(Walk& k) {
     if (Repeating && k.c == repetition) k.c = skip_repetitions(k.s, k.elements);
 }
 
-// A further component: its field, the total, the header hook.
-template <bool Repeating>
+// A further component: its field, the total, the header hook; with CHECK
+// (-check) the value's checks.
+template <bool Repeating, bool CHECK>
 MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     if (k.header) field[0] = '\0';
     bool total_here = k.totals && is_numeric(f.type);
     Value v = ABSENT;
     spilled = false;
     if (k.c == k.s.cs) v = take_value<Repeating>(k, !total_here, k.header || total_here);
+    if constexpr (CHECK) check_value(k.fieldno, f.type, v.text, v.n);
     if (total_here) {
         prtCntNum(field);
         Value t{field, std::strlen(field)};
@@ -219,6 +222,74 @@ MORVAD_INLINE void component(Walk& k, const FieldSpec& f) {
     ++k.fieldno;
     if (k.header && (k.fieldno == 3 || k.fieldno == 4)) directory::header_field(k.fieldno, field, std::strlen(field));
     after_value<Repeating>(k);
+}
+
+// skip_components under -check: the components read over are checked too
+// (the k-th of them after field fieldno - 1, the last of its element).
+MORVAD_NOINLINE int skip_components_checked(const Seps& s, int fieldno) {
+    char text[256];
+    std::size_t n = 0;
+    int k = 1;
+    bool data = false;
+    int c = next_data(s);
+    for (;; c = next_data(s)) {
+        const bool ends = c == s.es || c == s.st || c == END;
+        if (ends || c == s.cs || n == sizeof text - 16) {
+            check_extra_component(fieldno - 1, k, text, n);
+            n = 0;
+            if (ends) break;
+            if (c == s.cs) {
+                ++k;
+                continue;
+            }
+        }
+        data = true;
+        if (s.rc != 0 && c == s.rc && (c = next_data(s)) == END) break;
+        text[n++] = static_cast<char>(c);
+    }
+    if (n > 0) check_extra_component(fieldno - 1, k, text, n);
+    if (data) more_components(fieldno - 1);
+    return c;
+}
+
+// Under -check, the data from the next input byte to the terminator that the
+// definition has no place for (from element `element` on): its characters
+// are checked where the input buffer holds them, without reading them
+// (skip_to_terminator reads them over).
+MORVAD_NOINLINE void check_data_ahead(const Seps& s, int element) {
+    const unsigned char* p = io::FBUF + io::INBUF;
+    const unsigned char* e = io::FBUF + io::BUFLEN;
+    char text[256];
+    std::size_t n = 0;
+    int component = 1;
+    for (; p < e && *p != s.st; ++p) {
+        const int c = *p;
+        if (c == s.es || c == s.cs || n == sizeof text - 16) {
+            check_beyond(element, component, text, n);
+            n = 0;
+            if (c == s.es) {
+                ++element;
+                component = 1;
+                continue;
+            }
+            if (c == s.cs) {
+                ++component;
+                continue;
+            }
+        }
+        if (skipped_break(s, c)) continue;
+        if (s.rc != 0 && c == s.rc && ++p == e) break;
+        text[n++] = static_cast<char>(*p);
+    }
+    check_beyond(element, component, text, n);
+}
+
+template <bool CHECK>
+MORVAD_INLINE int skip_extra(const Seps& s, int fieldno) {
+    if constexpr (CHECK)
+        return skip_components_checked(s, fieldno);
+    else
+        return skip_components(s, fieldno);
 }
 
 // A ":" where an element must begin.
@@ -261,8 +332,8 @@ MORVAD_INLINE void walk_fields(const char* p, Steps& steps) {
 }
 
 // The steps of the general walk: -f, -0, -num, the header hook; with
-// Repeating, a repetition separator in force.
-template <bool Repeating>
+// Repeating, a repetition separator in force; with CHECK, the values' checks.
+template <bool Repeating, bool CHECK>
 struct GeneralSteps {
     Walk& k;
 
@@ -275,10 +346,11 @@ struct GeneralSteps {
         if (k.header) field[0] = '\0';
         Value v = ABSENT;
         spilled = false;
-        if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_components(k.s, k.fieldno);
+        if (k.c != k.s.es && k.c == k.s.cs && k.fieldno != 0) k.c = skip_extra<CHECK>(k.s, k.fieldno);
         if (k.c == k.s.es) {
             ++k.elements;
             v = take_value<Repeating>(k, true, k.header);
+            if constexpr (CHECK) check_value(k.fieldno, f.type, v.text, v.n);
         }
         put_field(k, f.type, f.width, v);
         check_width(k.fieldno, v, f.width);
@@ -293,7 +365,7 @@ struct GeneralSteps {
         after_value<Repeating>(k);
     }
 
-    MORVAD_INLINE void component(const FieldSpec& f) { convert::component<Repeating>(k, f); }
+    MORVAD_INLINE void component(const FieldSpec& f) { convert::component<Repeating, CHECK>(k, f); }
 };
 
 // The cursors of walk_plain: held in locals and written back to INBUF and
@@ -386,13 +458,15 @@ MORVAD_INLINE const unsigned char* value_end(const Walk& k, const StopVecs& v, C
 }
 
 // The value after the separator u.c, written as a field of the given type and
-// width; u.c becomes the byte that ended it.
+// width; u.c becomes the byte that ended it. With CHECK, the value's checks.
+template <bool CHECK>
 MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, char type, int width, int fieldno) {
     const unsigned char* q = value_end(k, vecs, u);
     if (q != nullptr) {
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
         const char* text = reinterpret_cast<const char*>(u.in);
+        if constexpr (CHECK) check_value(fieldno, type, text, n);
         if (utf8_fields) [[unlikely]] {
             std::size_t extra = extra_bytes(text, n);  // the field takes that many bytes more
             if (n > w + extra) [[unlikely]]
@@ -426,6 +500,7 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
     spilled = false;
     Value v = gather_bytes(k.s, true);
     u.c = slow_c;
+    if constexpr (CHECK) check_value(fieldno, type, v.text, v.n);
     put_field(k, type, width, v);
     check_width(fieldno, v, width);
     u.in = io::FBUF + io::INBUF;
@@ -435,6 +510,8 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
 
 // The steps of the walk for a plain segment (see Walk), when nothing else
 // reads the values (no -num): the input and output positions in Cursors.
+// With CHECK, the values' checks.
+template <bool CHECK>
 struct PlainSteps {
     const Walk& k;
     StopVecs vecs;
@@ -456,7 +533,7 @@ struct PlainSteps {
     // (skip_components), which writes nothing: only the input moves.
     MORVAD_INLINE void extra_components() {
         io::INBUF = static_cast<int>(u.in - io::FBUF);
-        u.c = skip_components(k.s, fieldno);
+        u.c = skip_extra<CHECK>(k.s, fieldno);
         u.in = io::FBUF + io::INBUF;
         u.end = io::FBUF + io::BUFLEN;
 #if defined(__SSE2__)
@@ -468,7 +545,7 @@ struct PlainSteps {
             extra_components();
         if (u.c == k.s.es) {
             ++elements;
-            plain_value(k, vecs, u, f.type, f.width, fieldno);
+            plain_value<CHECK>(k, vecs, u, f.type, f.width, fieldno);
         } else {
             plain_blanks(u, width_of(f));
         }
@@ -476,7 +553,7 @@ struct PlainSteps {
     }
     MORVAD_INLINE void component(const FieldSpec& f) {
         if (u.c == k.s.cs)
-            plain_value(k, vecs, u, f.type, f.width, fieldno);
+            plain_value<CHECK>(k, vecs, u, f.type, f.width, fieldno);
         else
             plain_blanks(u, width_of(f));
         ++fieldno;
@@ -484,8 +561,9 @@ struct PlainSteps {
 };
 
 // The walk for a plain segment, from the "+" of its first element.
+template <bool CHECK>
 MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
-    PlainSteps steps{k, stops.v, {}, k.fieldno, k.elements};
+    PlainSteps<CHECK> steps{k, stops.v, {}, k.fieldno, k.elements};
     Cursors& u = steps.u;
     u.in = io::FBUF + io::INBUF;
     u.end = io::FBUF + io::BUFLEN;
@@ -505,9 +583,10 @@ MORVAD_INLINE void walk_plain(Walk& k, const char* p) {
 
 // The walk of a segment under a repetition separator (syntax version 4): the
 // general steps, out of line, so that the common walks stay as they were.
+template <bool CHECK>
 MORVAD_NOINLINE void walk_repeating(Walk& k, const char* p) {
     k.v = stops.v;
-    GeneralSteps<true> steps{k};
+    GeneralSteps<true, CHECK> steps{k};
     walk_fields(p, steps);
 }
 
@@ -515,13 +594,18 @@ MORVAD_NOINLINE void walk_repeating(Walk& k, const char* p) {
 // elements of the input. At a component separator the last element's further
 // components are read over (skip_components). At an element separator the
 // definition has no place for what follows: a warning when data follows
-// before the terminator, and the rest of the segment is read over. Any other
-// byte stood right after the tag: it is handed back, the text that follows.
-// Returns the byte after the segment and says in segment_end how it ended.
+// before the terminator, and the rest of the segment is read over (-check:
+// its characters checked first). Any other byte stood right after the tag:
+// it is handed back, the text that follows. Returns the byte after the
+// segment and says in segment_end how it ended.
+template <bool CHECK>
 MORVAD_NOINLINE int walk_ended(const Seps& s, int c, int elements, int fieldno) {
-    if (c == s.cs) c = skip_components(s, fieldno);
+    if (c == s.cs) c = skip_extra<CHECK>(s, fieldno);
     if (c == s.es) {
-        if (data_ahead(s)) more_data(Position{elements + 1, 1});
+        if (data_ahead(s)) {
+            more_data(Position{elements + 1, 1});
+            if constexpr (CHECK) check_data_ahead(s, elements + 1);
+        }
         c = skip_to_terminator(s) ? s.st : END;
     } else if (c != s.st && c != END) {
         data_after_tag();
@@ -532,9 +616,9 @@ MORVAD_NOINLINE int walk_ended(const Seps& s, int c, int elements, int fieldno) 
     return io::FGETC();
 }
 
-}  // namespace
-
-int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
+// read_tag_cu; with CHECK, every value is checked as it is gathered.
+template <bool CHECK>
+MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, const Settings& settings) {
     set_stop_bytes(stops, seps);  // ready for gather
     warnings_for(definition, io::LINENO);
     utf8_fields = settings.utf8;
@@ -557,12 +641,12 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
     // definition for that shape).
     const char* p = definition + 4;
     if (repetition != 0) [[unlikely]] {
-        walk_repeating(k, p);
+        walk_repeating<CHECK>(k, p);
     } else if (k.plain && !k.sum) {
-        walk_plain(k, p);
+        walk_plain<CHECK>(k, p);
     } else {
         k.v = stops.v;
-        GeneralSteps<false> steps{k};
+        GeneralSteps<false, CHECK> steps{k};
         walk_fields(p, steps);
     }
     int result;
@@ -570,12 +654,22 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
         segment_end = SegmentEnd::terminator;
         result = io::FGETC();
     } else {
-        result = walk_ended(seps, k.c, k.elements, k.fieldno);
+        result = walk_ended<CHECK>(seps, k.c, k.elements, k.fieldno);
     }
     if (settings.at) CPUT('@');
     if (settings.cr) CPUT('\r');
     CPUT('\n');
     return result;
+}
+
+}  // namespace
+
+int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings) {
+    return convert_segment<false>(definition, seps, settings);
+}
+
+int read_tag_cu_checked(const char* definition, const Seps& seps, const Settings& settings) {
+    return convert_segment<true>(definition, seps, settings);
 }
 
 }  // namespace morvad::convert

@@ -17,4 +17,7 @@ extern SegmentEnd segment_end;
 // segment_end).
 int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings);
 
+// The same under -check: every value is checked as it is gathered (check.hpp).
+int read_tag_cu_checked(const char* definition, const Seps& seps, const Settings& settings);
+
 }  // namespace morvad::convert

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "convert/check.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
 
@@ -42,6 +43,7 @@ bool service_advice(Seps& seps) {
         warn("Warning: service string advice UNA at line %d not used (unusable separators)\n", line);
         return false;
     }
+    check_decimal_mark(static_cast<char>(b[2]));
     unsigned char cs = declared.cs, es = declared.es, rc = b[3], st = declared.st;
     advised_repetition = b[4] == ' ' ? 0 : b[4];
     if (same_seps(declared, seps)) return false;

@@ -36,6 +36,17 @@ Structure structure_in_force() {
     return last;
 }
 
+StructureName structure_name_in_force() {
+    StructureName n{};
+    if (type_known) std::memcpy(n.type, message_type, 6);
+    if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES) {
+        n.release[0] = 'D';
+        n.release[1] = '.';
+        std::strncpy(n.release + 2, release_codes[DIRECNO - 1], sizeof n.release - 3);
+    }
+    return n;
+}
+
 Structure find_structure(const char* release_code, const char* type) {
     for (int r = 0; r < GROUP_RELEASES; ++r) {
         const GroupRelease& g = group_releases[r];

@@ -14,8 +14,10 @@ namespace morvad::directory {
 struct GroupEntry {
     std::uint16_t tag;   // tag index of the segment, or of a group's trigger
     std::uint16_t next;  // index in the structure of the next child of the same parent; 0 for none
-    std::uint16_t info;  // group number n of SGn (0 for a segment) * 64 + index in group_maxima
-    std::uint16_t group() const { return static_cast<std::uint16_t>(info >> 6); }
+    std::uint16_t info;  // 32768 when mandatory (status M) + group number n of SGn (0 for a segment) * 64
+                         // + index in group_maxima
+    std::uint16_t group() const { return static_cast<std::uint16_t>((info >> 6) & 511u); }
+    bool mandatory() const { return (info & 32768u) != 0; }
 };
 
 // A structure: its entries, group_entries[first, first + count).
@@ -42,6 +44,14 @@ void clear_message_type();
 // The structure of the message whose header was converted last: its type in
 // the release in force (DIRECNO), for message version D; count 0 for none.
 Structure structure_in_force();
+
+// The message type and release that structure_in_force looks for, as
+// messages name them: "ORDERS", "D.96A".
+struct StructureName {
+    char type[7];
+    char release[16];
+};
+StructureName structure_name_in_force();
 
 // Generated: the structures and the messages of each release.
 struct MessageStructure {

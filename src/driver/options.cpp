@@ -90,6 +90,11 @@ const OptionWord WORDS[] = {
      "              with 98 columns naming its message, segment, group\n"
      "              path and occurrences; -ua/-ub skip them; with\n"
      "              -layout the rows CTX come first\n"},
+    {"-check", NOTHING, [](Options& o, const char*) { o.settings.check = true; }, nullptr, HELP,
+     "      -check - check the interchange as it is converted: the\n"
+     "              envelope's counts and references, the message\n"
+     "              structure, numbers and characters; one warning a\n"
+     "              finding (-au, -bu, -ua, -ub)\n"},
     {"-T", Takes::value, [](Options& o, const char* v) { o.directory.push_back({'T', v}); }, "usage: -T<file>\n", HELP,
      "      -T <file>\n"
      "            - read segment definitions from file, asked before the\n"

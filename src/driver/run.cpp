@@ -3,7 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "convert/group_walk.hpp"
+#include "convert/check.hpp"
+#include "convert/context_writer.hpp"
+#include "convert/message_walk.hpp"
 #include "convert/total.hpp"
 #include "convert/una.hpp"
 #include "convert/writer.hpp"
@@ -60,7 +62,9 @@ void reset_all(const Environment& env, const Settings& settings) {
     directory::reset_header();
     convert::reset_total();
     convert::reset_writer();
-    convert::reset_group_walk();
+    convert::reset_message_walk(settings.check);
+    convert::reset_context();
+    convert::reset_check();
     convert::reset_advice();
     io::reset(io::Source{}, io::Sink{});
 }
@@ -156,6 +160,7 @@ bool checks_pass(const Options& o, const Environment& env, OpenFiles& files) {
     bool transliteration = o.command == Command::ab || o.command == Command::ba;
     if (transliteration && (s.at || s.cr || s.totals || s.force))
         fatal("You cannot use options -@, -M, -num and -f with -ab and -ba\n");
+    if (transliteration && s.check) fatal("You cannot use option -check with -ab and -ba\n");
     bool error = false;
     if (o.in_path == nullptr || o.out_path == nullptr) {
         say("please give an input and an output file\n");
@@ -288,6 +293,7 @@ int run(int argc, const char* const* argv, const Environment& env) {
     }
     // Whichever way the run ended, no writer thread touches the stream now.
     io::stop_output();
+    flush_messages();
     std::fflush(ERR);
     if (files.out != nullptr) {
         bool failed = std::fclose(files.out) != 0;

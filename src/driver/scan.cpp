@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "convert/check.hpp"
 #include "convert/inline.hpp"
 #include "convert/segment.hpp"
 #include "convert/segment_end.hpp"
@@ -76,9 +77,9 @@ void skip_advice(const Seps& s) {
 // A window of three letters no table knows, taken as a tag (its messages
 // said by the lookup). A service string advice is read (-au) or passed over.
 // A tag with a separator after it begins an unknown segment, which is read
-// over up to its terminator; one without stands in text. Returns whether a
-// segment was taken.
-MORVAD_NOINLINE bool unknown_tag(Scan& z, const char* window) {
+// over up to its terminator (-check: the envelope counts it); one without
+// stands in text. Returns whether a segment was taken.
+MORVAD_NOINLINE bool unknown_tag(Scan& z, const char* window, bool check) {
     if (window[0] == 'U' && window[1] == 'N' && window[2] == 'A') {
         z.line_feeds = false;
         if (!(z.una && convert::service_advice(z.seps))) skip_advice(z.seps);
@@ -91,6 +92,7 @@ MORVAD_NOINLINE bool unknown_tag(Scan& z, const char* window) {
         line_feeds_end_segments(z.seps);
     }
     int line = io::LINENO;
+    if (check) convert::envelope_segment(window, line);
     z.ends.segment = true;
     if (!convert::skip_to_terminator(z.seps) && z.seps.st != '\n') z.ends.cut(window, line);
     return true;
@@ -104,7 +106,7 @@ constexpr int NOT_TAKEN = -2;
 inline int take_tag(Scan& z, const char* window, const Settings& settings, int& lead) {
     const char* definition = directory::lookup_tag(window, settings.interactive);
     if (definition == nullptr) {
-        if (!unknown_tag(z, window)) return NOT_TAKEN;
+        if (!unknown_tag(z, window, settings.check)) return NOT_TAKEN;
         lead = 0;
         return io::FGETC();
     }

@@ -1,5 +1,6 @@
 #include "driver/scan_lines.hpp"
 
+#include "convert/check.hpp"
 #include "convert/group_context.hpp"
 #include "convert/inline.hpp"
 #include "convert/segment.hpp"
@@ -110,6 +111,7 @@ void scan_lines_of(const Seps& seps, const Settings& settings) {
         }
         const char* definition = directory::lookup_tag(tag, settings.interactive);
         if (definition == nullptr) {
+            if (settings.check) convert::envelope_segment(tag, line);
             ends.segment = true;
             skip_line(0);
             continue;

@@ -25,6 +25,14 @@ __attribute__((format(printf, 1, 2)))
 #endif
 void warn(const char* fmt, ...);
 
+// `count` findings, their text ready (whole lines): counted as warn()
+// counts, and written as they are, gathered into larger writes: before any
+// other message, at 64 KB, and by flush_messages.
+void warn_text(std::string_view text, int count);
+
+// The findings that warn_text holds go to ERR.
+void flush_messages();
+
 // An information line: as say(), but not written under -q.
 #if defined(__GNUC__)
 __attribute__((format(printf, 1, 2)))

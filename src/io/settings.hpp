@@ -21,6 +21,8 @@ struct Settings {
     bool strict = false;           // -strict: findings about the input make status 2
     bool utf8 = false;             // -utf8: the uncompressed form's widths count UTF-8 characters
     bool group_context = false;    // -g: uncompressed lines begin with their segment-group context
+    bool check = false;            // -check: warnings for the envelope, structure and syntax findings
+                                   // (right after group_context: read_tag tests both at once)
 };
 
 }  // namespace morvad

@@ -153,6 +153,9 @@ f = ids("mixed.txt", follow=True)
 same("--ids --follow BGM 1004", f["BGM"]["1004"].tolist(), ["PO1", None, "PO3"])
 same("--ids --follow BGM C106/1004", f["BGM"]["C106/1004"].tolist(), [None, "PO2", None])
 same("--ids --follow BGM C106/1056", f["BGM"]["C106/1056"].tolist(), [None, "A1", None])
+# A decimal comma is a decimal mark as the point is (QTY+21:1,5).
+same("decimal comma", [str(v) for v in r.numbers(["0000000000001,5", "-000000000000,5", "000000000012.50", "   "])],
+     ["1.5", "-0.5", "12.5", "nan"])
 same("by_id", r.by_id(["E01C01", "E01C02", "E02C01", "E02C02", "E03C01"], ["?", "C1/1", "?", "C1/1", ""]),
      ["E01C01", "C1/1#1", "E02C01", "C1/1#2", "E03C01"])
 for b in bad:
@@ -177,6 +180,12 @@ grep -qx "read_pandas.py: lines of tags the layout lacks, left out: XYZ (1)" lis
 # A release morvad does not know: its message, status 1.
 "$python" "$reader" --morvad "$morvad" D.77X chars.txt >/dev/null 2>bad.err && fail "D.77X: status 0"
 grep -qx "read_pandas.py: morvad -layout D.77X: directory D.77X not supported" bad.err || fail "D.77X: $(cat bad.err)"
+
+# A file or the program not found: one line, status 1.
+"$python" "$reader" --morvad "$morvad" D.96A missing.txt >/dev/null 2>missing.err && fail "missing.txt: status 0"
+grep -qx "read_pandas.py: missing.txt: No such file or directory" missing.err || fail "missing.txt: $(cat missing.err)"
+"$python" "$reader" --morvad ./no-morvad D.96A chars.txt >/dev/null 2>missing.err && fail "no program: status 0"
+grep -qx "read_pandas.py: ./no-morvad: No such file or directory" missing.err || fail "no program: $(cat missing.err)"
 
 [ "$fails" -eq 0 ] && echo "read_pandas.py: all passed"
 exit $((fails > 0))

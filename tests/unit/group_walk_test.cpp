@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "convert/group_context.hpp"
-#include "convert/group_walk.hpp"
+#include "convert/message_walk.hpp"
 #include "directory/groups.hpp"
 #include "directory/lookup.hpp"
 #include "harness.hpp"
@@ -123,6 +123,85 @@ TEST(GroupWalk, MaximumOfAGroupReachedAndUnplacedSegmentsChangeNothing) {
     EXPECT_EQ(take(w, "BGM"), "-");  // behind the position
     EXPECT_EQ(w.depth, 1);
     EXPECT_EQ(take(w, "DTM"), "6 SG1:2");  // the walk goes on where it was
+}
+
+// -check: what a taking passes over (mandatory entries only, structure
+// order: the levels it drops innermost first, then its own level between
+// the position and the child taken), and which maximum an unplaced segment
+// exceeds.
+struct Passed {
+    HandMade h;
+    GroupWalk w;
+    explicit Passed(const std::string& text, std::initializer_list<int> mandatory) : h(text) {
+        for (int i : mandatory) h.entries[static_cast<std::size_t>(i)].info |= 32768;
+        w.asks_misses = true;
+        w.start(h.structure());
+    }
+    // The tags the segment passes over, "-" for an unplaced one.
+    std::string take(const char* tag) {
+        std::vector<std::uint16_t> passed;
+        if (convert::take_in(w, tag, &passed) == nullptr) return "-";
+        std::string out;
+        for (std::uint16_t i : passed) {
+            const GroupEntry& e = h.entries[i];
+            out += out.empty() ? "" : " ";
+            out += e.group() != 0 ? "SG" + std::to_string(e.group()) : std::string(tag_of(e.tag));
+        }
+        return out;
+    }
+    static std::string tag_of(int t) { return {char('A' + t % 32), char('A' + t / 32 % 32), char('A' + t / 1024)}; }
+};
+
+// UNH, BGM, SG1 (LIN, SG2 (PAC, QTY), PRI), UNS, UNT; mandatory as marked.
+const char* const NESTED = R"(0 UNH 1
+0 BGM 1
+0 SG1 9
+1 LIN 1
+1 SG2 9
+2 PAC 1
+2 QTY 1
+1 PRI 1
+0 UNS 1
+0 UNT 1)";
+
+TEST(GroupWalk, MandatoryEntriesPassedOverInStructureOrder) {
+    {
+        Passed p(NESTED, {0, 1, 3, 5, 6, 7, 8, 9});
+        for (const char* t : {"UNH", "BGM", "LIN", "PAC"}) EXPECT_EQ(p.take(t), "");
+        EXPECT_EQ(p.take("UNS"), "QTY PRI");  // SG2 and SG1 dropped, innermost first
+        EXPECT_EQ(p.take("UNT"), "");
+    }
+    {
+        Passed p(NESTED, {0, 1, 3, 5, 6, 7, 8, 9});
+        for (const char* t : {"UNH", "LIN"}) p.take(t);
+        EXPECT_EQ(p.take("UNT"), "PRI UNS");  // the dropped level, then the root between SG1 and UNT
+    }
+    {
+        // A group never entered is passed over, not its entries; BGM is
+        // passed over by the taking at its own level.
+        Passed p(NESTED, {0, 1, 2, 3, 8, 9});
+        EXPECT_EQ(p.take("UNH"), "");
+        EXPECT_EQ(p.take("UNS"), "BGM SG1");
+        EXPECT_EQ(p.take("UNS"), "-");  // its maximum reached
+        EXPECT_EQ(p.take("UNT"), "");
+    }
+}
+
+TEST(GroupWalk, TheMaximumAnUnplacedSegmentExceeds) {
+    Passed p(NESTED, {});
+    for (const char* t : {"UNH", "LIN", "PAC"}) p.take(t);
+    // PAC again: SG2's trigger at its own level is not the child; SG2 (max
+    // 9, count 1) at SG1's position takes it: a new occurrence.
+    EXPECT_EQ(p.take("PAC"), "");
+    EXPECT_EQ(convert::beyond_maximum(p.w, "QTY"), nullptr);
+    p.take("QTY");
+    const GroupEntry* e = convert::beyond_maximum(p.w, "QTY");  // QTY once at most
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e - p.h.entries.data(), 6);
+    EXPECT_EQ(p.take("QTY"), "-");
+    p.take("PRI");
+    EXPECT_EQ(p.take("LIN"), "");  // SG1's next occurrence
+    EXPECT_EQ(convert::beyond_maximum(p.w, "BGM"), nullptr);  // not at any position: not expected
 }
 
 TEST(GroupWalk, FirstMatchTakesTheInnermostLevel) {

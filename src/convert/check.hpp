@@ -1,0 +1,234 @@
+// -check: findings about the input, each a warning
+// "Warning: segment 'TAG' at line L: TEXT (error NN)" with the syntax error
+// code NN of UN/EDIFACT code list 0085. The checks observe what the
+// conversion reads anyway: every segment for the envelope (its counts and
+// references), the walk's answer for the message structure, each value as
+// the converter gathers (-au/-bu) or writes (-ua/-ub) it for the syntax.
+// The findings of a converted segment are held until it is converted, then
+// said in the order envelope, structure, syntax.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "convert/definition_walk.hpp"
+#include "convert/inline.hpp"
+#include "convert/message_walk.hpp"
+
+namespace morvad::convert {
+
+// The character repertoire of the interchange's syntax identifier (UNB,
+// element 1, component 1); `none` outside an interchange and for
+// identifiers that are not checked.
+enum class Repertoire : std::uint8_t { none, unoa, unob, unoc, unow };
+
+// What the value checks of the segment being converted need at hand.
+struct ValueChecks {
+    Repertoire repertoire = Repertoire::none;  // of the interchange in force
+    // The repertoire checked in the segment (none after its character
+    // finding: one a segment), with EVERY when every value goes the slow
+    // way (an envelope segment, whose values are kept): one byte, one load.
+    std::uint8_t mode = 0;
+    static constexpr std::uint8_t EVERY = 0x80;
+    char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
+    char mark = '.';      // the same, '.' for none
+    alignas(16) char marks[16] = {'.', '.', '.', '.', '.', '.', '.', '.',
+                                  '.', '.', '.', '.', '.', '.', '.', '.'};  // mark, 16 times
+    bool plain_mark = true;  // mark is '.' or ',': a number's bytes are in every repertoire
+};
+extern ValueChecks value_checks;
+
+// The decimal mark of a service string advice.
+void check_decimal_mark(char c);
+
+// A segment whose tag was taken and that is not converted (an unknown tag):
+// the envelope counts it; its findings are said at once.
+void envelope_segment(const char* tag, int line);
+
+// The segment being checked, and what its common path needs at hand.
+struct SegmentChecks {
+    const char* definition = nullptr;  // null for a segment that is not converted
+    int line = 0;
+    int held = 0;           // its findings so far, said when it is converted
+    bool slow_end = false;  // an envelope segment: its end compares and keeps values
+    bool message_open = false;
+    long message_count = 0;  // the segments of the open message so far
+};
+extern SegmentChecks segment_checks;
+
+// The rest of check_begins and check_ends: a service segment, a segment
+// outside a message, an envelope segment's values, findings to say.
+void check_begins_slowly();
+void check_ends_slowly();
+
+// A converted segment begins (its definition, the line of its tag's last
+// letter): the envelope counts it.
+MORVAD_INLINE void check_begins(const char* definition, int line) {
+    SegmentChecks& s = segment_checks;
+    s.definition = definition;
+    s.line = line;
+    value_checks.mode = static_cast<std::uint8_t>(value_checks.repertoire);
+    if ((definition[0] != 'U' || definition[1] != 'N') && s.message_open) {  // nearly every segment
+        ++s.message_count;
+        return;
+    }
+    check_begins_slowly();
+}
+
+// What the walk found for the segment (not a message header).
+void check_step(const Step& st);
+
+// The message header has been converted: its structure's name, for the
+// findings of its segments.
+void check_header_ends(const Step& st);
+
+// The segment is converted: its findings are said.
+MORVAD_INLINE void check_ends() {
+    if (segment_checks.slow_end || segment_checks.held != 0) check_ends_slowly();
+}
+
+// Value `fieldno` (0-based, in definition order) of the segment, of type
+// letter `type`, n bytes at text (with 15 readable bytes behind them), as
+// the run reads it (-au/-bu) or writes it (-ua/-ub). The slow way: a
+// finding, or an envelope value.
+MORVAD_NOINLINE void value_slowly(int fieldno, char type, const char* text, std::size_t n);
+
+// Components of the input beyond the definition's element of field
+// `fieldno` (0-based, its last component): the k-th (from 1) of them, n
+// bytes at text (readable behind as above).
+void check_extra_component(int fieldno, int k, const char* text, std::size_t n);
+
+// Data of the input beyond the definition's elements: n bytes at text
+// (readable behind as above) at (element, component) of the input.
+void check_beyond(int element, int component, const char* text, std::size_t n);
+
+// A number: an optional leading "-", digits, at most one decimal mark ("."
+// "," or the declared one) with a digit on each side.
+inline bool is_number_text(const char* text, std::size_t n) {
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    bool digit_before = false, mark = false, digit_after = false;
+    const char decimal = value_checks.decimal;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            (mark ? digit_after : digit_before) = true;
+        } else if (!mark && digit_before && (c == '.' || c == ',' || (c == decimal && c != 0))) {
+            mark = true;
+        } else {
+            return false;
+        }
+    }
+    return digit_before && (!mark || digit_after);
+}
+
+#if defined(__SSE2__)
+MORVAD_INLINE __m128i bytes_of(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
+
+// The lanes of v outside the repertoire r, a bit each (UNOW: the bytes from
+// 0x80 on, which the slow way reads as UTF-8).
+MORVAD_INLINE unsigned outside_16(Repertoire r, __m128i v) {
+    __m128i bad;
+    if (r <= Repertoire::unob) {  // the common ones first
+        // UNOA: 0x20 to 0x5A but '#', '$' and '@'; UNOB: also 'a' to 'z'.
+        bad = _mm_or_si128(_mm_cmplt_epi8(v, bytes_of(0x20)), _mm_cmpgt_epi8(v, bytes_of(0x5A)));
+        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('@')),
+                                             _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('#')),
+                                                          _mm_cmpeq_epi8(v, bytes_of('$')))));
+        if (r == Repertoire::unob)
+            bad = _mm_andnot_si128(
+                _mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(0x60)), _mm_cmplt_epi8(v, bytes_of(0x7B))), bad);
+    } else if (r == Repertoire::unoc) {
+        // 0x00-0x1F, 0x7F, 0x80-0x9F (as signed bytes -128 to -97).
+        bad = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(-1)), _mm_cmplt_epi8(v, bytes_of(0x20))),
+                           _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of(0x7F)), _mm_cmplt_epi8(v, bytes_of(-96))));
+    } else {
+        bad = v;  // UNOW: the bytes from 0x80 on
+    }
+    return static_cast<unsigned>(_mm_movemask_epi8(bad));
+}
+
+// The lanes of v that hold a digit, a bit each.
+MORVAD_INLINE unsigned digits_16(__m128i v) {
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of('0' - 1)), _mm_cmplt_epi8(v, bytes_of('9' + 1)))));
+}
+
+// is_number_text for the lanes `keep` (n <= 16 from lane 0) of v.
+MORVAD_INLINE bool number_16(__m128i v, unsigned keep) {
+    const unsigned d = digits_16(v) & keep;
+    if (d == keep) return true;  // digits only
+    const __m128i declared = _mm_load_si128(reinterpret_cast<const __m128i*>(value_checks.marks));
+    const __m128i marks_v = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('.')), _mm_cmpeq_epi8(v, bytes_of(','))),
+                                         _mm_cmpeq_epi8(v, declared));
+    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(marks_v)) & keep;
+    const unsigned rest = keep & ~(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bytes_of('-')))) & 1u);
+    if (((d | marks) & rest) != rest || (marks & (marks - 1)) != 0) return false;
+    // A digit first (after the sign), and one on each side of a mark.
+    if ((d & rest & (0u - rest)) == 0) return false;
+    return marks == 0 || ((d & (marks << 1)) != 0 && (d & (marks >> 1)) != 0);
+}
+#endif
+
+// Whether byte c is in the repertoire r (UNOW: ASCII; see outside_16).
+inline bool byte_in(Repertoire r, unsigned char c) {
+    switch (r) {
+        case Repertoire::unoa: return c >= 0x20 && c <= 0x5A && c != '#' && c != '$' && c != '@';
+        case Repertoire::unob:
+            return (c >= 0x20 && c <= 0x5A && c != '#' && c != '$' && c != '@') || (c >= 'a' && c <= 'z');
+        case Repertoire::unoc: return c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F);
+        case Repertoire::unow: return c < 0x80;
+        case Repertoire::none: break;
+    }
+    return true;
+}
+
+// Whether every byte of text[0, n) is in the repertoire (see byte_in).
+MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) {
+#if defined(__SSE2__)
+    for (std::size_t k = 0; k < n; k += 16) {
+        const unsigned keep = n - k >= 16 ? 0xFFFFu : (1u << (n - k)) - 1;
+        if (outside_16(r, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + k))) & keep) return false;
+    }
+    return true;
+#else
+    for (std::size_t k = 0; k < n; ++k)
+        if (!byte_in(r, static_cast<unsigned char>(text[k]))) return false;
+    return true;
+#endif
+}
+
+// A value of the segment (see value_slowly): checked here when it has no
+// finding, which is nearly always. A value of up to 16 bytes is read once,
+// in one 16-byte load: digits first, then the repertoire.
+MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
+    const ValueChecks& c = value_checks;
+    const std::uint8_t mode = c.mode;
+#if defined(__SSE2__)
+    if (n - 1 < 16) {  // 1 to 16 bytes
+        if (mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        const unsigned keep = (2u << (n - 1)) - 1;
+        if (is_numeric(type)) {
+            if (!number_16(v, keep)) return value_slowly(fieldno, type, text, n);
+            if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
+        }
+        if (mode != 0 && (outside_16(static_cast<Repertoire>(mode), v) & keep) != 0)
+            return value_slowly(fieldno, type, text, n);
+        return;
+    }
+#endif
+    if (n == 0) return;
+    if ((mode & ValueChecks::EVERY) || (is_numeric(type) && !is_number_text(text, n)) ||
+        (mode != 0 && !in_repertoire(static_cast<Repertoire>(mode), text, n)))
+        value_slowly(fieldno, type, text, n);
+}
+
+// A run starts: no interchange, group or message yet.
+void reset_check();
+
+}  // namespace morvad::convert
