@@ -30,7 +30,8 @@
 // after a message), a -q -strict run with other output or status or with a
 // message line the plain run lacks, and an -ab output that -ba does not turn
 // back into the input (up to released characters that are not separators and
-// the syntax identifier).
+// the syntax identifier; an input with a service string advice of other
+// separators comes back as its values, not its bytes, and is not compared).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -119,6 +120,17 @@ bool transliterates_back(const std::string& in, const std::string& back) {
         if (!identifier) return false;
     }
     return true;
+}
+
+// Whether the input holds a service string advice of other separators or
+// another release character than + : ' ?: -ab reads it and maps what follows
+// from the separators it declares, so -ba gives the values back with + : ' ?,
+// not the bytes.
+bool other_advice(const std::string& in) {
+    for (std::size_t p = in.find("UNA"); p != std::string::npos; p = in.find("UNA", p + 1))
+        if (p + 9 <= in.size() && (in[p + 3] != ':' || in[p + 4] != '+' || in[p + 6] != '?' || in[p + 8] != '\''))
+            return true;
+    return false;
 }
 
 // Whether the tag `tag` (upper case) stands somewhere in the compressed input
@@ -329,7 +341,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (which < 2 && o.status == 0 && !lines_stand_for_segments(input, o.out, (cmd & 0x40) != 0)) std::abort();
 
     bool level_b_bytes = input.find_first_of(std::string("\x1c\x1d\x1f", 3)) != std::string::npos;
-    if (which == 4 && o.status == 0 && !(opt & 0x20) && !level_b_bytes && (input.empty() || input.back() != '?')) {
+    if (which == 4 && o.status == 0 && !(opt & 0x20) && !level_b_bytes && !other_advice(input) &&
+        (input.empty() || input.back() != '?')) {
         Outcome back = invoke({"-ba", "-", "-"}, o.out);
         if (back.status != 0 || !transliterates_back(input, back.out)) std::abort();
     }
