@@ -158,7 +158,7 @@ void reset_field_checks(bool interactive, bool utf8) {
     f.decimal = 0;
     std::memset(f.present, 0, sizeof f.present);
     for (PlanSlot& s : f.slots) s = PlanSlot{};
-    f.plan = &f.slots[0];  // no plan: nothing to find
+    f.plan = &NO_PLAN;
 }
 
 void fields_begin_slowly(const char* definition, PlanSlot& s) {

@@ -40,11 +40,12 @@ struct PlanSlot {
 };
 
 inline constexpr int PLAN_SLOTS = 1024;
+inline const PlanSlot NO_PLAN{};  // nothing to find
 inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in definition has more
 
 struct FieldChecks {
     std::uint64_t slow = 0;            // see PlanSlot
-    const PlanSlot* plan = nullptr;    // the segment's
+    const PlanSlot* plan = &NO_PLAN;   // the segment's
     const ElementPlan* base = nullptr;  // the elements of every plan so far
     bool slow_seen = false;            // a value took the slow way (until the findings are said)
     bool interactive = false, utf8 = false;  // the run's -I and -utf8
@@ -59,8 +60,8 @@ void reset_field_checks(bool interactive, bool utf8);
 
 // The slot of a definition under the tables in force.
 MORVAD_INLINE PlanSlot& plan_slot(const char* definition) {
-    const auto key = reinterpret_cast<std::uintptr_t>(definition) ^
-                     reinterpret_cast<std::uintptr_t>(directory::tables_in_force.release);
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(definition) ^
+                              reinterpret_cast<std::uintptr_t>(directory::tables_in_force.release);
     return field_checks.slots[(key * 0x9E3779B97F4A7C15u) >> (64 - 10)];
 }
 static_assert(PLAN_SLOTS == 1 << 10);
