@@ -58,7 +58,7 @@ MORVAD_NOINLINE int walked_slowly(const char* definition, const Seps& seps, cons
 // A message header and its line.
 MORVAD_NOINLINE int header_in_group(const char* definition, const Seps& seps, const Settings& settings) {
     walk_header_begins();
-    context_header_begins(definition);
+    context_header_begins();
     int c = read_tag_cu(definition, seps, settings);
     context_header_ends(walk_header_ends());
     return c;
@@ -92,7 +92,7 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
     check_begins(definition, io::LINENO);
     if (directory::inUNH) {
         walk_header_begins();
-        if (group) context_header_begins(definition);
+        if (group) context_header_begins();
         int c = convert();
         const Step st = walk_header_ends();
         if (group) context_header_ends(st);

@@ -174,11 +174,14 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
             pos += 3;
             char window[4] = {b[0], b[1], b[2], 0};
             handed = take_tag(z, window, settings, lead);
+            w0 = w1 = 0;
             if (handed == NOT_TAKEN) [[unlikely]] {
+                // Text from here; its last two letters may begin a tag before a separator.
                 z.text.begin(pos - 2, pos, io::LINENO, true);
                 lead = TEXT;
+                w0 = window[1];
+                w1 = window[2];
             }
-            w0 = w1 = 0;
             continue;
         }
     read:
@@ -229,17 +232,21 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
         }
         if (tag) {
             handed = take_tag_slowly(z, window, settings, lead);
+            w0 = w1 = 0;
             if (handed == NOT_TAKEN) {
                 z.text.begin(z.lead_pos, pos, z.lead_line, true);
                 lead = TEXT;
+                w0 = window[1];
+                w1 = window[2];
             }
-            w0 = w1 = 0;
             continue;
         }
         z.prev_pos = pos;
         w0 = w1;
         w1 = c;
     }
+    // One or two letters after a segment start, and then the input's end: text.
+    if (lead > 0 && lead < TEXT) z.text.begin(z.lead_pos, z.prev_pos, z.lead_line, false);
     z.text.end();
     z.ends.say();
 }

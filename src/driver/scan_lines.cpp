@@ -71,19 +71,22 @@ bool slow_tag(char* tag, int line) {
     return true;
 }
 
-// The bytes after the definition's last field, from c on, up to the line end
-// (`@`, CR, LF): said when any is no blank, and read over with the line end.
+// The bytes after the definition's last field, from c on, up to the line
+// feed: said when any is no blank, `@` or CR (the line end of -@ and -M),
+// counted up to the last one that is neither, and read over with the line
+// feed. Bytes behind an `@` or CR are no line of their own.
 MORVAD_NOINLINE void line_rest(int c, const char* definition, int line) {
-    long n = 0;
+    long n = 0, said = 0;
     bool data = false;
-    for (; !io::FEOF() && c != '\n' && c != '\r' && c != '@'; c = io::FGETC()) {
+    for (; !io::FEOF() && c != '\n'; c = io::FGETC()) {
         ++n;
+        if (c == '@' || c == '\r') continue;
+        said = n;
         if (!blank(c)) data = true;
     }
     if (data)
         warn("Warning: line %d is longer than its definition of '%.3s' (%ld bytes more, not converted)\n", line,
-            definition, n);
-    skip_line(c);
+            definition, said);
 }
 
 template <bool CONTEXT>
