@@ -58,6 +58,7 @@ PlanSlot make_plan(const char* definition) {
             PlanSlot every;
             every.slow = every.required = ~std::uint64_t{0};  // the end too
             every.first = s.first;
+            every.every = true;
             return every;
         }
         const directory::FieldFact f = facts.next();
@@ -69,12 +70,14 @@ PlanSlot make_plan(const char* definition) {
         if (directory::fixed_length(f) > 0) s.slow |= bit;
     }
     close();
-    s.count = static_cast<std::uint32_t>(plan_elements.size()) - s.first;
+    s.count = static_cast<std::uint16_t>(plan_elements.size() - s.first);  // at most 64
     return s;
 }
 
 bool has_value(int fieldno) {
-    return fieldno < FIELD_BITS && (field_checks.present[fieldno / 64] >> (fieldno % 64) & 1) != 0;
+    const FieldChecks& f = field_checks;
+    if (!f.plan->every) return fieldno < 64 && (f.present >> fieldno & 1) != 0;
+    return fieldno < FIELD_BITS && (f.wide[fieldno / 64] >> (fieldno % 64) & 1) != 0;
 }
 
 // The element id of a field's id: "C186" of "C186/6060", "1004" of "1004".
@@ -144,6 +147,12 @@ void element_findings(int element, int first, int count, FieldWalk w, directory:
     }
 }
 
+// A slot's elements in plan_elements, where they are now.
+void point_at_elements(PlanSlot& s) {
+    s.elements = plan_elements.data() + s.first;
+    s.elements_end = s.elements + s.count;
+}
+
 }  // namespace
 
 void reset_field_checks(bool interactive, bool utf8) {
@@ -151,12 +160,12 @@ void reset_field_checks(bool interactive, bool utf8) {
     plan_elements.clear();
     FieldChecks& f = field_checks;
     f.slow = 0;
-    f.base = nullptr;
+    f.present = 0;
     f.slow_seen = false;
     f.interactive = interactive;
     f.utf8 = utf8;
     f.decimal = 0;
-    std::memset(f.present, 0, sizeof f.present);
+    std::memset(f.wide, 0, sizeof f.wide);
     for (PlanSlot& s : f.slots) s = PlanSlot{};
     f.plan = &NO_PLAN;
 }
@@ -165,19 +174,22 @@ void fields_begin_slowly(const char* definition, PlanSlot& s) {
     const PlanKey key{definition, directory::tables_in_force.release, directory::tables_in_force.interactive};
     auto it = plans.find(key);
     if (it == plans.end()) {
+        const ElementPlan* base = plan_elements.data();
         it = plans.emplace(key, make_plan(definition)).first;
-        field_checks.base = plan_elements.data();
+        if (plan_elements.data() != base)  // the list moved: the slots follow
+            for (PlanSlot& other : field_checks.slots) point_at_elements(other);
     }
     s = it->second;
     s.definition = definition;
     s.release = std::get<1>(key);
     s.interactive = std::get<2>(key);
+    point_at_elements(s);
 }
 
 void field_value_slowly(int fieldno, const char* text, std::size_t n) {
     if (n == 0 || fieldno < 0 || fieldno >= FIELD_BITS) return;
     FieldChecks& f = field_checks;
-    f.present[fieldno / 64] |= std::uint64_t{1} << (fieldno % 64);
+    f.wide[fieldno / 64] |= std::uint64_t{1} << (fieldno % 64);
     f.slow_seen = true;
     std::size_t count = n;
     if (f.utf8) {
@@ -214,10 +226,10 @@ void field_findings(const char* definition, void (*say)(std::string_view text)) 
             element_findings(element, first, count, at, facts_at, say);
         }
     }
-    // The words of a long definition's fields, for the next segment.
+    // The bits of the slow way, for the next segment.
     field_checks.slow_seen = false;
     const int words = fieldno / 64 + 1;
-    std::memset(field_checks.present, 0, sizeof(std::uint64_t) * static_cast<std::size_t>(words < FIELD_BITS / 64 ? words : FIELD_BITS / 64));
+    std::memset(field_checks.wide, 0, sizeof(std::uint64_t) * static_cast<std::size_t>(words < FIELD_BITS / 64 ? words : FIELD_BITS / 64));
 }
 
 }  // namespace morvad::convert

@@ -35,9 +35,13 @@ struct PlanSlot {
     std::uint64_t slow = 0;      // the fields whose values take field_value_slowly (every one for over 64 fields)
     std::uint64_t required = 0;  // fields that must have a value: mandatory simple elements, the
                                  // mandatory components of mandatory composites
-    std::uint32_t first = 0;     // the other elements, in field_checks.base
-    std::uint32_t count = 0;
+    const ElementPlan* elements = nullptr;  // the other elements
+    const ElementPlan* elements_end = nullptr;
+    std::uint32_t first = 0;  // the same as indexes of the run's list
+    std::uint16_t count = 0;
+    bool every = false;  // over 64 fields: the values' bits are in FieldChecks::wide
 };
+static_assert(sizeof(void*) != 8 || sizeof(PlanSlot) == 64);
 
 inline constexpr int PLAN_SLOTS = 1024;
 inline const PlanSlot NO_PLAN{};  // nothing to find
@@ -46,11 +50,11 @@ inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in defin
 struct FieldChecks {
     std::uint64_t slow = 0;            // see PlanSlot
     const PlanSlot* plan = &NO_PLAN;   // the segment's
-    const ElementPlan* base = nullptr;  // the elements of every plan so far
     bool slow_seen = false;            // a value took the slow way (until the findings are said)
     bool interactive = false, utf8 = false;  // the run's -I and -utf8
     char decimal = 0;  // the decimal mark the last service string advice declared; 0 for none
-    std::uint64_t present[FIELD_BITS / 64] = {};  // the fields with a value
+    std::uint64_t present = 0;  // the fields with a value, of a definition of up to 64
+    std::uint64_t wide[FIELD_BITS / 64] = {};  // the same for a longer one
     PlanSlot slots[PLAN_SLOTS];
 };
 extern FieldChecks field_checks;
@@ -70,7 +74,7 @@ static_assert(PLAN_SLOTS == 1 << 10);
 void fields_begin_slowly(const char* definition, PlanSlot& s);
 MORVAD_INLINE void fields_begin(const char* definition) {
     FieldChecks& f = field_checks;
-    f.present[0] = 0;
+    f.present = 0;
     PlanSlot& s = plan_slot(definition);
     if (s.definition != definition || s.release != directory::tables_in_force.release ||
         s.interactive != directory::tables_in_force.interactive) [[unlikely]]
@@ -80,24 +84,25 @@ MORVAD_INLINE void fields_begin(const char* definition) {
 }
 
 // A value of field `fieldno` (0-based), n bytes at text, as the syntax
-// checks see it: a fixed-length field, and any field of a long definition,
-// the slow way.
+// checks see it: its bit; a fixed-length field, and any field of a long
+// definition, also the slow way.
 MORVAD_NOINLINE void field_value_slowly(int fieldno, const char* text, std::size_t n);
 MORVAD_INLINE void field_value(int fieldno, const char* text, std::size_t n) {
     FieldChecks& f = field_checks;
-    const unsigned at = static_cast<unsigned>(fieldno) & 63;
-    if ((f.slow >> at) & 1) [[unlikely]]
-        return field_value_slowly(fieldno, text, n);
-    if (n != 0) f.present[0] |= std::uint64_t{1} << at;
+    if (n == 0) return;
+    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+    f.present |= bit;
+    if (f.slow & bit) [[unlikely]]
+        field_value_slowly(fieldno, text, n);
 }
 
 // Whether the segment's fields have no finding (see field_findings).
 MORVAD_INLINE bool fields_fine() {
     const FieldChecks& f = field_checks;
     const PlanSlot& s = *f.plan;
-    const std::uint64_t present = f.present[0];
+    const std::uint64_t present = f.present;
     if (f.slow_seen || (present & s.required) != s.required) return false;
-    for (const ElementPlan *e = f.base + s.first, *end = e + s.count; e != end; ++e) {
+    for (const ElementPlan* e = s.elements; e != s.elements_end; ++e) {
         const std::uint64_t m = present & e->fields;
         if (m == 0 ? e->mandatory : (m & e->mandatory_components) != e->mandatory_components) return false;
     }
