@@ -21,7 +21,7 @@ namespace {
 // The findings of one segment, held until it is converted: each a whole
 // warning line. Their buffers keep their room from segment to segment.
 struct Findings {
-    std::string envelope, structure, syntax;
+    std::string envelope, structure, syntax, fields;
 };
 
 // An envelope segment's tag.
@@ -342,6 +342,7 @@ void check_decimal_mark(char c) {
     value_checks.mark = c != 0 ? c : '.';
     std::memset(value_checks.marks, value_checks.mark, sizeof value_checks.marks);
     value_checks.plain_mark = value_checks.mark == '.' || value_checks.mark == ',';
+    field_checks.decimal = c;
 }
 
 void envelope_segment(const char* tag, int line) {
@@ -447,14 +448,18 @@ void check_ends_slowly() {
         if (state.envelope == Envelope::ung) state.group.reference = state.kept[2];
         if (state.envelope == Envelope::unb) state.interchange.reference = state.kept[2];
     }
+    if (!fields_fine())
+        field_findings(segment_checks.definition, [](std::string_view text) { add_parts(state.findings.fields, {text}); });
     if (segment_checks.held == 0) return;
     Findings& f = state.findings;
     f.envelope += f.structure;
     f.envelope += f.syntax;
+    f.envelope += f.fields;
     warn_text(f.envelope, segment_checks.held);
     f.envelope.clear();
     f.structure.clear();
     f.syntax.clear();
+    f.fields.clear();
     segment_checks.held = 0;
 }
 
@@ -466,6 +471,7 @@ void reset_check() {
     state.findings.envelope.clear();
     state.findings.structure.clear();
     state.findings.syntax.clear();
+    state.findings.fields.clear();
     segment_checks = SegmentChecks{};
     state.structure = directory::StructureName{};
     syntax_identifier.clear();

@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "convert/check_fields.hpp"
 #include "convert/definition_walk.hpp"
 #include "convert/inline.hpp"
 #include "convert/message_walk.hpp"
@@ -69,6 +70,7 @@ void check_ends_slowly();
 // A converted segment begins (its definition, the line of its tag's last
 // letter): the envelope counts it.
 MORVAD_INLINE void check_begins(const char* definition, int line) {
+    fields_begin(definition);
     SegmentChecks& s = segment_checks;
     s.definition = definition;
     s.line = line;
@@ -87,9 +89,10 @@ void check_step(const Step& st);
 // findings of its segments.
 void check_header_ends(const Step& st);
 
-// The segment is converted: its findings are said.
+// The segment is converted: its findings are said (those of its fields'
+// facts after those of its syntax).
 MORVAD_INLINE void check_ends() {
-    if (segment_checks.slow_end || segment_checks.held != 0) check_ends_slowly();
+    if (segment_checks.slow_end || segment_checks.held != 0 || !fields_fine()) check_ends_slowly();
 }
 
 // Value `fieldno` (0-based, in definition order) of the segment, of type
@@ -206,6 +209,7 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 // finding, which is nearly always. A value of up to 16 bytes is read once,
 // in one 16-byte load: digits first, then the repertoire.
 MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
+    field_value(fieldno, text, n);
     const ValueChecks& c = value_checks;
     const std::uint8_t mode = c.mode;
 #if defined(__SSE2__)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "convert/check.hpp"
+#include "convert/check_fields.hpp"
 #include "convert/context_writer.hpp"
 #include "convert/message_walk.hpp"
 #include "convert/total.hpp"
@@ -65,6 +66,7 @@ void reset_all(const Environment& env, const Settings& settings) {
     convert::reset_message_walk(settings.check);
     convert::reset_context();
     convert::reset_check();
+    if (settings.check) convert::reset_field_checks(settings.interactive, settings.utf8);
     convert::reset_advice();
     io::reset(io::Source{}, io::Sink{});
 }

@@ -1,0 +1,235 @@
+#include "convert/check_fields.hpp"
+
+#include <charconv>
+#include <initializer_list>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "convert/definition_walk.hpp"
+#include "directory/field_facts.hpp"
+#include "directory/tag_index.hpp"
+#include "io/utf8.hpp"
+
+namespace morvad::convert {
+
+FieldChecks field_checks;
+
+namespace {
+
+// Every plan made in the run, by definition and tables in force, its
+// elements in one list (the slots hold copies).
+using PlanKey = std::tuple<const char*, const directory::SlotTable*, const directory::SlotTable*>;
+std::map<PlanKey, PlanSlot> plans;
+std::vector<ElementPlan> plan_elements;
+
+// The characters of the values of the fields that take the slow way (see
+// field_value_slowly), and of those how many a number does not count: a
+// leading minus sign and its decimal mark.
+std::uint16_t chars[FIELD_BITS];
+std::uint8_t marks[FIELD_BITS];
+
+directory::DefinitionFacts facts_of(const char* definition) {
+    return directory::facts_in_force(definition, directory::tag_index(definition[0], definition[1], definition[2]),
+                                     field_checks.interactive);
+}
+
+// The plan of a definition (see PlanSlot); its elements are added to
+// plan_elements.
+PlanSlot make_plan(const char* definition) {
+    PlanSlot s;
+    s.first = static_cast<std::uint32_t>(plan_elements.size());
+    directory::DefinitionFacts facts = facts_of(definition);
+    if (!facts.known()) return s;
+    int fieldno = 0;
+    ElementPlan e{};
+    auto close = [&] {
+        const bool simple = (e.fields & (e.fields - 1)) == 0;
+        if (e.mandatory && (simple || e.mandatory_components != 0))
+            s.required |= simple ? e.fields : e.mandatory_components;
+        else if (e.mandatory || e.mandatory_components != 0)
+            plan_elements.push_back(e);
+        e = ElementPlan{};
+    };
+    for (FieldWalk w(definition + 4); w.next(); ++fieldno) {
+        if (fieldno >= 64) {  // a long definition: every value takes the slow way
+            plan_elements.resize(s.first);
+            PlanSlot every;
+            every.slow = every.required = ~std::uint64_t{0};  // the end too
+            every.first = s.first;
+            every.every = true;
+            return every;
+        }
+        const directory::FieldFact f = facts.next();
+        if (w.component == 1) close();
+        const std::uint64_t bit = std::uint64_t{1} << fieldno;
+        e.fields |= bit;
+        e.mandatory = e.mandatory || directory::element_mandatory(f);
+        if (directory::component_mandatory(f)) e.mandatory_components |= bit;
+        if (directory::fixed_length(f) > 0) s.slow |= bit;
+    }
+    close();
+    s.count = static_cast<std::uint16_t>(plan_elements.size() - s.first);  // at most 64
+    return s;
+}
+
+bool has_value(int fieldno) {
+    const FieldChecks& f = field_checks;
+    if (!f.plan->every) return fieldno < 64 && (f.present >> fieldno & 1) != 0;
+    return fieldno < FIELD_BITS && (f.wide[fieldno / 64] >> (fieldno % 64) & 1) != 0;
+}
+
+// The element id of a field's id: "C186" of "C186/6060", "1004" of "1004".
+std::string_view element_id(const char* id) {
+    const char* slash = std::strchr(id, '/');
+    return slash != nullptr ? std::string_view(id, static_cast<std::size_t>(slash - id)) : std::string_view(id);
+}
+
+// A finding, in parts.
+void say_parts(void (*say)(std::string_view), std::initializer_list<std::string_view> parts) {
+    char text[256];
+    std::size_t n = 0;
+    for (std::string_view p : parts) {
+        const std::size_t k = p.size() < sizeof text - n ? p.size() : sizeof text - n;
+        std::memcpy(text + n, p.data(), k);
+        n += k;
+    }
+    say(std::string_view(text, n));
+}
+
+struct Number {
+    char text[16];
+    std::size_t n;
+    std::string_view view() const { return {text, n}; }
+};
+Number number(int v) {
+    Number d;
+    d.n = static_cast<std::size_t>(std::to_chars(d.text, d.text + sizeof d.text, v).ptr - d.text);
+    return d;
+}
+
+// The findings of one element of `count` fields from field `first`, at
+// element `element`: `w` and `facts` stand at its first field (w on it,
+// facts before it).
+void element_findings(int element, int first, int count, FieldWalk w, directory::DefinitionFacts facts,
+                      void (*say)(std::string_view)) {
+    bool mandatory = false, present = false;
+    const char* id = "?";
+    directory::DefinitionFacts all = facts;
+    for (int k = 0; k < count; ++k) {
+        const directory::FieldFact f = all.next();
+        mandatory = mandatory || directory::element_mandatory(f);
+        if (std::strcmp(id, "?") == 0) id = f.id;
+        present = present || has_value(first + k);
+    }
+    const Number e = number(element);
+    if (!present) {
+        if (mandatory) say_parts(say, {"element ", e.view(), " (", element_id(id), ") mandatory, absent (error 13)"});
+        return;
+    }
+    for (int k = 0; k < count; ++k) {
+        if (k > 0) w.next();
+        const directory::FieldFact f = facts.next();
+        const int fieldno = first + k;
+        const Number c = number(w.component);
+        if (!has_value(fieldno)) {
+            if (directory::component_mandatory(f))
+                say_parts(say, {"element ", e.view(), ", component ", c.view(), " (", f.id, ") mandatory, absent (error 13)"});
+            continue;
+        }
+        const int width = directory::fixed_length(f);
+        if (width == 0 || fieldno >= FIELD_BITS) continue;
+        const int n = chars[fieldno] - (f.format[0] == 'n' ? marks[fieldno] : 0);
+        if (n < width)
+            say_parts(say, {"element ", e.view(), ", component ", c.view(), ": ", number(n).view(),
+                            " characters, the element has exactly ", number(width).view(), " (error 40)"});
+    }
+}
+
+// A slot's elements in plan_elements, where they are now.
+void point_at_elements(PlanSlot& s) {
+    s.elements = plan_elements.data() + s.first;
+    s.elements_end = s.elements + s.count;
+}
+
+}  // namespace
+
+void reset_field_checks(bool interactive, bool utf8) {
+    plans.clear();
+    plan_elements.clear();
+    FieldChecks& f = field_checks;
+    f.slow = 0;
+    f.present = 0;
+    f.slow_seen = false;
+    f.interactive = interactive;
+    f.utf8 = utf8;
+    f.decimal = 0;
+    std::memset(f.wide, 0, sizeof f.wide);
+    for (PlanSlot& s : f.slots) s = PlanSlot{};
+    f.plan = &NO_PLAN;
+}
+
+void fields_begin_slowly(const char* definition, PlanSlot& s) {
+    const PlanKey key{definition, directory::tables_in_force.release, directory::tables_in_force.interactive};
+    auto it = plans.find(key);
+    if (it == plans.end()) {
+        const ElementPlan* base = plan_elements.data();
+        it = plans.emplace(key, make_plan(definition)).first;
+        if (plan_elements.data() != base)  // the list moved: the slots follow
+            for (PlanSlot& other : field_checks.slots) point_at_elements(other);
+    }
+    s = it->second;
+    s.definition = definition;
+    s.release = std::get<1>(key);
+    s.interactive = std::get<2>(key);
+    point_at_elements(s);
+}
+
+void field_value_slowly(int fieldno, const char* text, std::size_t n) {
+    if (n == 0 || fieldno < 0 || fieldno >= FIELD_BITS) return;
+    FieldChecks& f = field_checks;
+    f.wide[fieldno / 64] |= std::uint64_t{1} << (fieldno % 64);
+    f.slow_seen = true;
+    std::size_t count = n;
+    if (f.utf8) {
+        bool malformed = false;
+        count -= io::continuation_bytes(reinterpret_cast<const unsigned char*>(text), n, &malformed);
+    }
+    // A number's sign and decimal mark are no characters of its value.
+    std::uint8_t m = text[0] == '-' ? 1 : 0;
+    for (std::size_t i = m; i < n; ++i)
+        if (text[i] == '.' || text[i] == ',' || (text[i] == f.decimal && f.decimal != 0)) {
+            ++m;
+            break;
+        }
+    chars[fieldno] = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
+    marks[fieldno] = m;
+}
+
+void field_findings(const char* definition, void (*say)(std::string_view text)) {
+    directory::DefinitionFacts facts = facts_of(definition);
+    int fieldno = 0;
+    if (facts.known()) {
+        FieldWalk w(definition + 4);
+        bool more = w.next();
+        while (more) {
+            const int element = w.element, first = fieldno;
+            const FieldWalk at = w;
+            const directory::DefinitionFacts facts_at = facts;
+            int count = 0;
+            for (; more && w.element == element; more = w.next()) {
+                facts.next();
+                ++count;
+            }
+            fieldno += count;
+            element_findings(element, first, count, at, facts_at, say);
+        }
+    }
+    // The bits of the slow way, for the next segment.
+    field_checks.slow_seen = false;
+    const int words = fieldno / 64 + 1;
+    std::memset(field_checks.wide, 0, sizeof(std::uint64_t) * static_cast<std::size_t>(words < FIELD_BITS / 64 ? words : FIELD_BITS / 64));
+}
+
+}  // namespace morvad::convert

@@ -1,0 +1,116 @@
+// -check, the findings from the UN's facts on the fields of a converted
+// segment (directory/field_facts.hpp): a mandatory element absent or empty,
+// a mandatory component absent from a composite that has a value, a value
+// of a fixed-length format with fewer characters. A segment notes which of
+// its fields have a value (a bit each, the first 64 fields inline) and, for
+// the few fields of a fixed length, their characters; at its end a plan of
+// its definition, made once per definition and tables in force, says
+// whether anything is to be found, which is seldom.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "convert/inline.hpp"
+#include "directory/in_force.hpp"
+
+namespace morvad::convert {
+
+// An element of a definition whose facts make it mandatory or give it a
+// mandatory component, its fields among the first 64, when one mask does not
+// say it (see PlanSlot::required): the bits of its fields and of its
+// mandatory components.
+struct ElementPlan {
+    std::uint64_t fields;
+    std::uint64_t mandatory_components;
+    bool mandatory;
+};
+
+// A definition under the tables in force, and its plan.
+struct PlanSlot {
+    const char* definition = nullptr;
+    const directory::SlotTable* release = nullptr;
+    const directory::SlotTable* interactive = nullptr;
+    std::uint64_t slow = 0;      // the fields whose values take field_value_slowly (every one for over 64 fields)
+    std::uint64_t required = 0;  // fields that must have a value: mandatory simple elements, the
+                                 // mandatory components of mandatory composites
+    const ElementPlan* elements = nullptr;  // the other elements
+    const ElementPlan* elements_end = nullptr;
+    std::uint32_t first = 0;  // the same as indexes of the run's list
+    std::uint16_t count = 0;
+    bool every = false;  // over 64 fields: the values' bits are in FieldChecks::wide
+};
+static_assert(sizeof(void*) != 8 || sizeof(PlanSlot) == 64);
+
+inline constexpr int PLAN_SLOTS = 1024;
+inline const PlanSlot NO_PLAN{};  // nothing to find
+inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in definition has more
+
+struct FieldChecks {
+    std::uint64_t slow = 0;            // see PlanSlot
+    const PlanSlot* plan = &NO_PLAN;   // the segment's
+    bool slow_seen = false;            // a value took the slow way (until the findings are said)
+    bool interactive = false, utf8 = false;  // the run's -I and -utf8
+    char decimal = 0;  // the decimal mark the last service string advice declared; 0 for none
+    std::uint64_t present = 0;  // the fields with a value, of a definition of up to 64
+    std::uint64_t wide[FIELD_BITS / 64] = {};  // the same for a longer one
+    PlanSlot slots[PLAN_SLOTS];
+};
+extern FieldChecks field_checks;
+
+// A run starts (its -I and -utf8): no plans yet.
+void reset_field_checks(bool interactive, bool utf8);
+
+// The slot of a definition under the tables in force.
+MORVAD_INLINE PlanSlot& plan_slot(const char* definition) {
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(definition) ^
+                              reinterpret_cast<std::uintptr_t>(directory::tables_in_force.release);
+    return field_checks.slots[(key * 0x9E3779B97F4A7C15u) >> (64 - 10)];
+}
+static_assert(PLAN_SLOTS == 1 << 10);
+
+// A converted segment begins: its plan (made on a miss).
+void fields_begin_slowly(const char* definition, PlanSlot& s);
+MORVAD_INLINE void fields_begin(const char* definition) {
+    FieldChecks& f = field_checks;
+    f.present = 0;
+    PlanSlot& s = plan_slot(definition);
+    if (s.definition != definition || s.release != directory::tables_in_force.release ||
+        s.interactive != directory::tables_in_force.interactive) [[unlikely]]
+        fields_begin_slowly(definition, s);
+    f.plan = &s;
+    f.slow = s.slow;
+}
+
+// A value of field `fieldno` (0-based), n bytes at text, as the syntax
+// checks see it: its bit; a fixed-length field, and any field of a long
+// definition, also the slow way.
+MORVAD_NOINLINE void field_value_slowly(int fieldno, const char* text, std::size_t n);
+MORVAD_INLINE void field_value(int fieldno, const char* text, std::size_t n) {
+    FieldChecks& f = field_checks;
+    if (n == 0) return;
+    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+    f.present |= bit;
+    if (f.slow & bit) [[unlikely]]
+        field_value_slowly(fieldno, text, n);
+}
+
+// Whether the segment's fields have no finding (see field_findings).
+MORVAD_INLINE bool fields_fine() {
+    const FieldChecks& f = field_checks;
+    const PlanSlot& s = *f.plan;
+    const std::uint64_t present = f.present;
+    if (f.slow_seen || (present & s.required) != s.required) return false;
+    for (const ElementPlan* e = s.elements; e != s.elements_end; ++e) {
+        const std::uint64_t m = present & e->fields;
+        if (m == 0 ? e->mandatory : (m & e->mandatory_components) != e->mandatory_components) return false;
+    }
+    return true;
+}
+
+// The findings of the segment of `definition` from its fields' facts, in
+// the order of their positions, each "TEXT (error NN)" handed to `say`.
+void field_findings(const char* definition, void (*say)(std::string_view text));
+
+}  // namespace morvad::convert
