@@ -20,9 +20,6 @@ inline constexpr int CONTEXT_SLOTS_WIDTH = CONTEXT_SLOTS * CONTEXT_SLOT_WIDTH;
 // The context of the line being written; past it, room to clear all slots
 // from any slot on in one fixed-size store.
 struct ContextText {
-    int header_at = -1;              // where the header's context lies in the output buffer; -1 for nowhere
-    const char* width_of = nullptr;  // the definition whose line width is `width`
-    std::size_t width = 0;
     char text[CONTEXT_WIDTH + CONTEXT_SLOTS_WIDTH];
 };
 extern ContextText context;
@@ -115,11 +112,11 @@ MORVAD_INLINE void context_into_buffer() {
 // The same through the buffer's writer, which hands a full buffer on.
 void context_out();
 
-// A message header: its context goes out as "no structure" and is set right
-// afterwards where it lies in the output buffer (context_header_ends): room
-// for the whole line is made first, so the buffer is not handed on in
-// between.
-void context_header_begins(const char* definition);
+// A message header: its context goes out as "no structure" and is set where
+// it lies once the line is written and the message's structure known
+// (context_header_ends); the output is held from the context on meanwhile
+// (io::hold_output).
+void context_header_begins();
 void context_header_ends(const Step& st);
 
 // A message has ended: the context outside a message.

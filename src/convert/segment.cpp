@@ -58,7 +58,7 @@ MORVAD_NOINLINE int walked_slowly(const char* definition, const Seps& seps, cons
 // A message header and its line.
 MORVAD_NOINLINE int header_in_group(const char* definition, const Seps& seps, const Settings& settings) {
     walk_header_begins();
-    context_header_begins(definition);
+    context_header_begins();
     int c = read_tag_cu(definition, seps, settings);
     context_header_ends(walk_header_ends());
     return c;
@@ -94,7 +94,7 @@ MORVAD_NOINLINE int checked_slowly(const char* definition, const Seps& seps, con
     const bool group = settings.group_context && !settings.direction;
     if (directory::inUNH) {
         walk_header_begins();
-        if (group) context_header_begins(definition);
+        if (group) context_header_begins();
         int c = convert_checked(definition, seps, settings);
         const Step st = walk_header_ends();
         if (group) context_header_ends(st);

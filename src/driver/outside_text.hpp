@@ -1,6 +1,7 @@
 // Text outside any segment (-au, -bu): the bytes between segments that no
 // segment takes. Each stretch of them is said once, when it ends, from its
-// first to its last byte that is not a line break, blank, tab, NUL or 0x1A.
+// first to its last byte that is not a line break, blank, tab or NUL (nor a
+// 0x1A as the input's last byte).
 #pragma once
 
 namespace morvad {
@@ -14,12 +15,18 @@ public:
         before[0] = before[1];
         before[1] = before[2];
         before[2] = last;
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0 || c == 0x1A) return;
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0) return;
         if (last < 0) {
             first = pos;
             first_line = line;
         }
         last = pos;
+        last_byte = c;
+    }
+    // At the input's end, `pos` its last byte: a 0x1A there, which ends a
+    // file, is no text.
+    void drop_final_eof_mark(long pos) {
+        if (last == pos && last_byte == 0x1A) last = before[2];
     }
     // A stretch from `pos` to `end` (its first and last byte said), at
     // `line`; with `said`, it begins with an unknown tag, whose message
@@ -30,6 +37,7 @@ public:
         first_line = line;
         said = said_already;
         before[0] = before[1] = before[2] = last;
+        last_byte = 0;
     }
     // The last three bytes fed were a tag now taken: the stretch before them
     // is said and ends.
@@ -45,6 +53,7 @@ private:
     int first_line = 0;
     bool said = false;
     long before[3] = {-1, -1, -1};  // `last` before each of the last three bytes fed
+    unsigned char last_byte = 0;    // the byte at `last`, when fed
 };
 
 }  // namespace morvad

@@ -40,10 +40,31 @@ struct Scan {
 };
 
 // A blank, a tab, a line break, NUL or 0x1A: nothing that begins a segment or
-// is said as text at a segment start.
+// is said as text at a segment start (0x1A only as the input's last byte,
+// see final_byte).
 inline bool space_at_start(unsigned char c) {
     constexpr std::uint64_t SPACES = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull | 1ull << 0x1A;
     return c <= ' ' && (SPACES >> c & 1) != 0;
+}
+
+// The same without 0x1A: the bytes before a tag in the buffer, where 0x1A is
+// not the last byte.
+inline bool space_before_tag(unsigned char c) {
+    constexpr std::uint64_t SPACES = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull;
+    return c <= ' ' && (SPACES >> c & 1) != 0;
+}
+
+// Whether the byte just read is the input's last: a 0x1A there ends the
+// file; anywhere else it is text.
+MORVAD_NOINLINE bool final_byte() { return io::peek_bytes(1) == 0; }
+
+// Whether the window just read is the tag of a service string advice whose
+// six characters declare a usable set (-au): in text, it begins no text but
+// the separators of the segments after it.
+MORVAD_NOINLINE bool usable_advice_follows(const Scan& z, const char* window) {
+    Seps declared;
+    return z.una && window[0] == 'U' && window[1] == 'N' && window[2] == 'A' && io::peek_bytes(6) == 6 &&
+           advised_seps(io::FBUF + io::INBUF, &declared);
 }
 
 // Whether the byte after the window (line breaks skipped) is a separator or
@@ -162,7 +183,7 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
             handed = NOT_TAKEN;
             ++pos;
             // The common case: the segment's line feed, the next tag behind it.
-            if (lead != 0 || !space_at_start(static_cast<unsigned char>(c)) || io::BUFLEN - io::INBUF < 3 ||
+            if (lead != 0 || !space_before_tag(static_cast<unsigned char>(c)) || io::BUFLEN - io::INBUF < 3 ||
                 !tag_letter(b[0]) || !tag_letter(b[1]) || !tag_letter(b[2])) goto look;
         } else if (lead != 0 || io::BUFLEN - io::INBUF < 3 || !tag_letter(b[0]) || !tag_letter(b[1]) ||
                    !tag_letter(b[2])) {
@@ -174,11 +195,14 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
             pos += 3;
             char window[4] = {b[0], b[1], b[2], 0};
             handed = take_tag(z, window, settings, lead);
+            w0 = w1 = 0;
             if (handed == NOT_TAKEN) [[unlikely]] {
+                // Text from here; its last two letters may begin a tag before a separator.
                 z.text.begin(pos - 2, pos, io::LINENO, true);
                 lead = TEXT;
+                w0 = window[1];
+                w1 = window[2];
             }
-            w0 = w1 = 0;
             continue;
         }
     read:
@@ -201,7 +225,7 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
     look:
         unsigned char u = static_cast<unsigned char>(c);
         if (lead == 0) {
-            if (space_at_start(u)) {
+            if (space_at_start(u) && (u != 0x1A || final_byte())) {
                 w0 = w1;
                 w1 = c;
                 continue;
@@ -222,24 +246,29 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
         bool tag = lead == 3;  // three letters since the start: tag_window holds
         if (lead == TEXT) {
             z.text.feed(u, pos, io::LINENO);
-            if (directory::tag_window(window) && separator_follows(z.seps)) {
+            if (directory::tag_window(window) && (separator_follows(z.seps) || usable_advice_follows(z, window))) {
                 z.text.cut_before_tag();
                 tag = true;
             }
         }
         if (tag) {
             handed = take_tag_slowly(z, window, settings, lead);
+            w0 = w1 = 0;
             if (handed == NOT_TAKEN) {
                 z.text.begin(z.lead_pos, pos, z.lead_line, true);
                 lead = TEXT;
+                w0 = window[1];
+                w1 = window[2];
             }
-            w0 = w1 = 0;
             continue;
         }
         z.prev_pos = pos;
         w0 = w1;
         w1 = c;
     }
+    // One or two letters after a segment start, and then the input's end: text.
+    z.text.drop_final_eof_mark(pos);
+    if (lead > 0 && lead < TEXT) z.text.begin(z.lead_pos, z.prev_pos, z.lead_line, false);
     z.text.end();
     z.ends.say();
 }

@@ -1,5 +1,7 @@
 #include "driver/scan_lines.hpp"
 
+#include <cstring>
+
 #include "convert/check.hpp"
 #include "convert/group_context.hpp"
 #include "convert/inline.hpp"
@@ -19,16 +21,39 @@ using directory::tag_letter;
 
 inline bool blank(int c) { return c == ' ' || c == '\t'; }
 
-// Under -g: skips the context at the start of a line, CONTEXT_WIDTH bytes, or
-// a shorter line up to and with its line feed. Returns '\n' for a line that
-// ended there (the next line's context follows), else 0.
-char skip_context() {
+// Under -g, a line that may end inside its context: its first
+// CONTEXT_WIDTH bytes read one by one. A line that ends there (or the input
+// ends) and holds anything but blanks is said, its bytes counted without the
+// line end; a comment line is not (see no_tag_line). Returns '\n' for a line
+// that ended there (the next line's context follows), else 0.
+MORVAD_NOINLINE char skip_short_context() {
+    int line = io::LINENO;
+    long said = 0;  // the bytes up to the last one that is no CR
+    bool data = false, comment = false;
     for (int i = 0; i < convert::CONTEXT_WIDTH; ++i) {
         int c = io::FGETC();
-        if (io::FEOF()) return 0;
-        if (c == '\n') return '\n';
+        if (io::FEOF() || c == '\n') {
+            if (data && !comment) warn("Warning: line %d: %ld bytes outside any segment skipped\n", line, said);
+            return io::FEOF() ? 0 : '\n';
+        }
+        if (!data && !blank(c) && c != '\r') {
+            data = true;
+            comment = c == ';';
+        }
+        if (c != '\r') said = i + 1;
     }
     return 0;
+}
+
+// Under -g: skips the context at the start of a line, CONTEXT_WIDTH bytes, at
+// once when they lie in the buffer with no line feed among them.
+inline char skip_context() {
+    constexpr int W = convert::CONTEXT_WIDTH;
+    if (io::BUFLEN - io::INBUF >= W && std::memchr(io::FBUF + io::INBUF, '\n', W) == nullptr) {
+        io::INBUF += W;
+        return 0;
+    }
+    return skip_short_context();
 }
 
 // Reads up to and with the line feed that ends the current line.
@@ -71,19 +96,22 @@ bool slow_tag(char* tag, int line) {
     return true;
 }
 
-// The bytes after the definition's last field, from c on, up to the line end
-// (`@`, CR, LF): said when any is no blank, and read over with the line end.
+// The bytes after the definition's last field, from c on, up to the line
+// feed: said when any is no blank, `@` or CR (the line end of -@ and -M),
+// counted up to the last one that is neither, and read over with the line
+// feed. Bytes behind an `@` or CR are no line of their own.
 MORVAD_NOINLINE void line_rest(int c, const char* definition, int line) {
-    long n = 0;
+    long n = 0, said = 0;
     bool data = false;
-    for (; !io::FEOF() && c != '\n' && c != '\r' && c != '@'; c = io::FGETC()) {
+    for (; !io::FEOF() && c != '\n'; c = io::FGETC()) {
         ++n;
+        if (c == '@' || c == '\r') continue;
+        said = n;
         if (!blank(c)) data = true;
     }
     if (data)
         warn("Warning: line %d is longer than its definition of '%.3s' (%ld bytes more, not converted)\n", line,
-            definition, n);
-    skip_line(c);
+            definition, said);
 }
 
 template <bool CONTEXT>

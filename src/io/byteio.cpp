@@ -23,6 +23,16 @@ static bool READ_AHEAD = false;
 // among the output bytes, as when the program writes them itself).
 static bool WRITE_BEHIND = false;
 
+// hold_output: where the held bytes begin in CBUF (-1: no hold); once moved
+// aside, CBUF is SIDE and the output buffer with the bytes before them waits
+// in KEPT.
+namespace {
+int HELD_AT = -1;
+unsigned char* KEPT = nullptr;
+int KEPT_LEN = 0;
+alignas(64) unsigned char SIDE[BUFSIZE + SLACK];
+}  // namespace
+
 void reset(const Source& src, const Sink& sink) {
     stop_output();
     stop_input();
@@ -147,9 +157,43 @@ static void write_out(const unsigned char* p, std::size_t n) {
     }
 }
 
+void hold_output() { HELD_AT = CLEN; }
+
+unsigned char* held_bytes() { return HELD_AT >= 0 ? CBUF + HELD_AT : nullptr; }
+
+void release_output() {
+    HELD_AT = -1;
+    if (KEPT == nullptr) return;
+    int n = CLEN;
+    CBUF = KEPT;
+    CLEN = KEPT_LEN;
+    KEPT = nullptr;
+    cput_block(SIDE, static_cast<std::size_t>(n));
+}
+
+// The buffer is full while output is held: the held bytes move aside, or,
+// when they fill the buffer by themselves, the hold ends. False when CFLUSH
+// must still hand the buffer on.
+static bool full_while_held() {
+    if (KEPT == nullptr && HELD_AT > 0) {
+        int n = CLEN - HELD_AT;
+        std::memcpy(SIDE, CBUF + HELD_AT, static_cast<std::size_t>(n));
+        KEPT = CBUF;
+        KEPT_LEN = HELD_AT;
+        CBUF = SIDE;
+        CLEN = n;
+        HELD_AT = 0;
+        return true;
+    }
+    release_output();
+    return CLEN < BUFSIZE;
+}
+
 // A full buffer goes to the writer thread, started by the first one; the
 // last buffer of a run (finish_output) is written here.
 void CFLUSH() {
+    if (HELD_AT >= 0 && full_while_held()) [[unlikely]]
+        return;
     std::size_t n = static_cast<std::size_t>(CLEN);
     CLEN = 0;
     if (n == 0 || SINK.failed) return;
@@ -188,6 +232,7 @@ void cput_fill_slow(int c, std::size_t n) {
 }
 
 void finish_output() {
+    release_output();  // a run that ended in a held line
     if (outqueue::running() && !outqueue::drain()) write_failed();
     // The writer thread, if any, is idle: the stream is this thread's again.
     std::size_t n = static_cast<std::size_t>(CLEN);
@@ -203,6 +248,8 @@ void stop_input() {
 }
 
 void stop_output() {
+    HELD_AT = -1;
+    KEPT = nullptr;
     outqueue::stop();
     CBUF = outqueue::first_slot();
 }

@@ -82,6 +82,16 @@ int peek_bytes(int n);
 
 void CFLUSH();
 
+// Output held from CLEN on, to be rewritten where it lies once more is known
+// (-g's message header: its context goes before its line and is set after
+// it). No write cuts the held bytes off while the hold lasts: when the
+// buffer fills, they move to a side buffer and gather there, and
+// release_output() appends them behind the bytes before them through the
+// ordinary writer. Held bytes that fill a whole buffer end the hold early.
+void hold_output();
+unsigned char* held_bytes();  // where the held bytes begin now; null once the hold ended
+void release_output();
+
 inline void CPUT(int c) {
     if (CLEN == BUFSIZE) CFLUSH();
     CBUF[CLEN++] = static_cast<unsigned char>(c);

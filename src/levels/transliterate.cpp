@@ -289,16 +289,19 @@ std::size_t map_block(const Direction& d, const unsigned char* in, unsigned char
     return k;
 }
 
-// Whether a service string advice may begin here: at the start of the input
-// or after a segment terminator, blanks and line breaks between. Kept for the
-// bytes taken so far: `after` becomes the answer for the byte after in[0, k)
-// (released bytes never lie in such a run: the release character is a stop
-// byte).
+// Whether a service string advice may begin here: at the start of the input,
+// after a segment terminator or at the start of a line (after a header or a
+// comment line, or where line feeds end the segments), blanks between. Kept
+// for the bytes taken so far: `after` becomes the answer for the byte after
+// in[0, k) (released bytes never lie in such a run: the release character is
+// a stop byte).
 inline bool after_terminator(const unsigned char* in, std::size_t k, unsigned char st, bool after) {
     while (k > 0) {
         unsigned char c = in[--k];
         if (c == st) return true;
-        if (c != ' ' && c != '\n' && c != '\r') return false;
+        if (c > ' ') return false;  // the common case: data before the stop
+        if (c == '\n') return true;
+        if (c != ' ' && c != '\r') return false;
     }
     return after;
 }
@@ -374,6 +377,7 @@ void transliterate(const Direction& d, Emit emit, Advice advice) {
         if (d.remove_comments) {
             if (c == '\n') {
                 CPUT('\n');
+                after = true;
                 do {
                     c = FGETC();
                     if (FEOF()) break;
@@ -397,9 +401,9 @@ void transliterate(const Direction& d, Emit emit, Advice advice) {
         else
             match = 0;
         if (!emit(c, match == 8)) return;
-        if (c == d.from[2])
+        if (c == d.from[2] || c == '\n')
             after = true;
-        else if (c != ' ' && c != '\n' && c != '\r')
+        else if (c != ' ' && c != '\r')
             after = false;
         // Outside the header pattern, plain bytes need no decision.
         if ((match == 0 || match == 8) && map_run(d, emit, after) > 0) match = 0;

@@ -163,6 +163,44 @@ TEST(ByteOutput, EveryWriterFillsTheBufferToTheEnd) {
     EXPECT_EQ(out, want);
 }
 
+// Bytes held from every offset near the buffer's end, up to more than a
+// buffer of them: every write but the last stays a whole buffer, the held
+// bytes are rewritten where they lie while they fit into one buffer (else the
+// hold ends early and they go out as written), and a run that ends in a hold
+// writes them all.
+TEST(ByteOutput, HeldBytesLeaveInWholeBuffers) {
+    for (int before = BUFSIZE - 300; before <= BUFSIZE + 2; ++before) {
+        for (int held : {1, 98, 200, BUFSIZE - 1, BUFSIZE, BUFSIZE + 1, 2 * BUFSIZE + 5}) {
+            std::string out;
+            from("", &out);
+            cput_fill('a', static_cast<std::size_t>(before));
+            hold_output();
+            std::string want(static_cast<std::size_t>(before), 'a');
+            for (int i = 0; i < held; i += 50) {
+                const std::size_t n = static_cast<std::size_t>(std::min(50, held - i));
+                cput_block("hhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhhh", n);
+                ASSERT_EQ(out.size() % BUFSIZE, 0u) << before << " " << held;
+            }
+            want.append(static_cast<std::size_t>(held), 'h');
+            unsigned char* at = held_bytes();
+            ASSERT_EQ(at != nullptr, held <= BUFSIZE) << before << " " << held;
+            if (at != nullptr) {
+                at[0] = 'X';
+                want[static_cast<std::size_t>(before)] = 'X';
+            }
+            if (held != 98) {  // else the run ends while held
+                release_output();
+                const std::size_t whole = (want.size() - 1) / BUFSIZE * BUFSIZE;
+                ASSERT_EQ(out.size(), whole) << before << " " << held;
+                CPUT('z');
+                want += 'z';
+            }
+            finish_output();
+            ASSERT_EQ(out, want) << before << " " << held;
+        }
+    }
+}
+
 // The block paths of -ab and -ba count the line feeds they pass over, also
 // when a stop byte (release character, header pattern) ends a block early.
 TEST(ByteInput, LineNumberAfterTransliteration) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <sstream>
@@ -13,6 +14,7 @@
 #include "convert/message_walk.hpp"
 #include "directory/groups.hpp"
 #include "directory/lookup.hpp"
+#include "io/buffer_size.hpp"
 #include "harness.hpp"
 
 namespace morvad::test {
@@ -428,6 +430,77 @@ TEST(GroupContext, NumbersStatesAndAMissingUnt) {
                          "000006000002P00020BGM", "000006000003P02070UNT"}));
     Result x = invoke({"-au", "-g", "-q", "-X", "-", "-"}, "UNH+5+ORDERS:D:01B:UN'UNT+2+5'");
     EXPECT_EQ(x.out.substr(0, 18), "000001000001P00010");
+}
+
+#ifdef __GLIBC__
+// The writes an invocation makes to its standard output: each one's size.
+struct Writes {
+    std::vector<std::size_t> sizes;
+    std::string bytes;
+};
+
+Writes logged_writes(const std::vector<std::string>& args, const std::string& input) {
+    Writes w;
+    cookie_io_functions_t io{};
+    io.write = [](void* cookie, const char* p, std::size_t n) -> ssize_t {
+        auto* log = static_cast<Writes*>(cookie);
+        log->sizes.push_back(n);
+        log->bytes.append(p, n);
+        return static_cast<ssize_t>(n);
+    };
+    std::FILE* out = fopencookie(&w, "w", io);
+    std::setvbuf(out, nullptr, _IONBF, 0);
+    std::vector<const char*> argv{"morvad"};
+    for (const auto& a : args) argv.push_back(a.c_str());
+    argv.push_back("-");
+    argv.push_back("-");
+    char* errbuf = nullptr;
+    std::size_t errlen = 0;
+    std::FILE* err = open_memstream(&errbuf, &errlen);
+    Environment env;
+    env.stdin_mem = &input;
+    env.stdout_file = out;
+    env.err = err;
+    run(static_cast<int>(argv.size()), argv.data(), env);
+    std::fclose(err);
+    std::free(errbuf);
+    std::fclose(out);
+    return w;
+}
+#endif
+
+// A message header whose context and line begin at every offset near the
+// end of an output buffer and straddle it: every write but the last is a
+// whole buffer, and the header's context is set all the same.
+TEST(GroupContext, MessageHeadersAtTheBufferEndLeaveWholeBuffers) {
+#ifdef __GLIBC__
+    // Message 1's document number, longer than its field and written whole,
+    // moves message 2 to where it should begin.
+    auto input = [](std::size_t filler) {
+        return "UNB+UNOA:2+S+R+961201:1200+1'UNH+1+ORDERS:D:96A:UN'BGM+220+" + std::string(filler, 'D') +
+               "+9'UNT+3+1'UNH+2+ORDERS:D:96A:UN'BGM+220+PO2+9'UNT+3+2'UNZ+2+1'";
+    };
+    auto second_header = [](const std::string& out) { return out.find("\n000002000001") + 1; };
+    const std::size_t filler0 = 100;
+    const std::size_t at0 = second_header(invoke({"-au", "-g", "-q", "-", "-"}, input(filler0)).out);
+    const std::size_t end = io::BUFSIZE;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"-au", "-g", "-q"}, std::vector<std::string>{"-au", "-g", "-check", "-q"}}) {
+        for (std::size_t at = end - 420; at <= end + 2; ++at) {
+            const std::string in = input(filler0 + at - at0);
+            const Writes w = logged_writes(args, in);
+            ASSERT_EQ(second_header(w.bytes), at) << args.size();
+            for (std::size_t k = 0; k + 1 < w.sizes.size(); ++k)
+                ASSERT_EQ(w.sizes[k], end) << "header at " << at << ", write " << k << ", " << args.size();
+            std::vector<std::string> all = args;
+            all.insert(all.end(), {"-", "-"});
+            EXPECT_EQ(w.bytes, invoke(all, in).out) << at;
+            EXPECT_EQ(w.bytes.substr(at, 18), "000002000001P00010") << at;
+        }
+    }
+#else
+    GTEST_SKIP() << "needs fopencookie";
+#endif
 }
 
 TEST(GroupContext, LinesAreThoseWithoutTheOptionAndTheWayBackSkipsTheContext) {
