@@ -90,7 +90,7 @@ MORVAD_INLINE int convert_checked(const char* definition, const Seps& seps, cons
 
 // -check, with or without -g, once the envelope has counted the segment: the
 // walk and the context before the converter.
-MORVAD_NOINLINE int checked_slowly(const char* definition, const Seps& seps, const Settings& settings) {
+MORVAD_INLINE int walk_checked(const char* definition, const Seps& seps, const Settings& settings) {
     const bool group = settings.group_context && !settings.direction;
     if (directory::inUNH) {
         walk_header_begins();
@@ -114,6 +114,16 @@ MORVAD_NOINLINE int checked_slowly(const char* definition, const Seps& seps, con
         if (group) context_outside();
     }
     return convert_checked(definition, seps, settings);
+}
+
+MORVAD_NOINLINE int checked_slowly(const char* definition, const Seps& seps, const Settings& settings) {
+    return walk_checked(definition, seps, settings);
+}
+
+// -check with -g under -au/-bu: every segment the whole way.
+MORVAD_NOINLINE int checked_in_group(const char* definition, const Seps& seps, const Settings& settings) {
+    check_begins(definition, io::LINENO);
+    return walk_checked(definition, seps, settings);
 }
 
 // -check: the envelope counts the segment; the common one (no -g, a segment
@@ -149,7 +159,8 @@ inline int convert_segment(const char* definition, const Seps& seps, const Setti
     std::memcpy(&walks, &settings.group_context, sizeof walks);
     if (walks != 0) {
         if (settings.check) [[unlikely]]
-            return checked(definition, seps, settings);
+            return settings.group_context ? checked_in_group(definition, seps, settings)
+                                          : checked(definition, seps, settings);
         return in_group(definition, seps, settings);
     }
     return read_tag_cu(definition, seps, settings);
