@@ -3,6 +3,7 @@
 #
 #   bench/run.sh [--size 200M] [--runs 5] [--seed 1] [--layout lines|oneline]
 #                [--scratch DIR] [--tmpfs DIR] [--baseline PATH] [--no-build] [--keep]
+#                [--few-findings]
 #
 # Builds the release binary (build-release/), the generator and two helpers,
 # generates one level A interchange (and one of D.01B messages, a release
@@ -13,7 +14,9 @@
 # once on a 1 MB input to compare peak memory.  Every morvad command writes
 # its output to a file in the scratch folder (on the disk), to a file on
 # tmpfs (--tmpfs) and to /dev/null; --baseline pairs each of those runs with
-# one of another build, interleaved.
+# one of another build, interleaved.  --few-findings first drops from the
+# generated input what -check finds misplaced (bench/few_findings.py), so
+# that -check is timed on an input with few findings.
 #
 # Environment:
 #   MORVAD=path       binary to measure (default build-release/morvad)
@@ -34,9 +37,10 @@ KEEP=0
 SMALL=1M
 TMPFS=/dev/shm/morvad-bench
 BASELINE=
+FEW=0
 
 usage() {
-    sed -n '2,25p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,29p' "$0" | sed 's/^# \{0,1\}//'
     exit "${1:-0}"
 }
 
@@ -51,6 +55,7 @@ while [ $# -gt 0 ]; do
     --baseline) BASELINE=$2; shift 2 ;;
     --no-build) BUILD=0; shift ;;
     --keep) KEEP=1; shift ;;
+    --few-findings) FEW=1; shift ;;
     -h | --help) usage 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; usage 1 >&2 ;;
     esac
@@ -135,6 +140,11 @@ for set in big small; do
     [ $set = small ] && size=$SMALL
     say "== generating $set input ($size, seed $SEED, layout $LAYOUT)"
     "$GEN" --size "$size" --seed "$SEED" --layout "$LAYOUT" --dirs "$REPO/data/directories" -o "$DATA/$set.a.edi"
+    if [ "$FEW" = 1 ]; then
+        [ "$LAYOUT" = lines ] || die "--few-findings wants --layout lines"
+        python3 "$BENCH/few_findings.py" "$MORVAD" "$DATA/$set.a.edi" "$DATA/$set.few.edi" || die "few_findings.py failed"
+        mv "$DATA/$set.few.edi" "$DATA/$set.a.edi"
+    fi
     derive -ab "$DATA/$set.a.edi" "$DATA/$set.b.edi"
     derive -au "$DATA/$set.a.edi" "$DATA/$set.u.txt"
     derive -bu "$DATA/$set.b.edi" "$DATA/$set.bu.txt"
@@ -203,6 +213,8 @@ add -au-g@null a
 # -check: the same output as -au, with one warning per finding.
 add -au-check a
 add -au-check@null a
+add -ua-check u
+add -ua-check@null u
 add -bu b
 add -ua u
 add -ub bu
@@ -257,7 +269,7 @@ run_key() { # run_key SET KEY
     # The command and where its output goes: -CMD (disk), -CMD@tmpfs, -CMD@null.
     local cmd=(${k%@*}) dest={OUT}
     case $k in *@null) dest=/dev/null ;; esac
-    case ${k%@*} in -au-g) cmd=(-au -g) ;; -au-check) cmd=(-au -check) ;; esac
+    case ${k%@*} in -au-g) cmd=(-au -g) ;; -au-check) cmd=(-au -check) ;; -ua-check) cmd=(-ua -check) ;; esac
     case $k in
     copy16k | copy16k-u) run_once "$set" "$key" "$in" - "$COPY" {IN} {OUT} ;;
     tr) run_once "$set" "$key" "$in" "$in" tr "+:'" '\035\037\034' ;;
@@ -304,6 +316,7 @@ for set in big small; do
     check_same "$set: -ba of the level B input gives the level A input back" "$OUT/$set.-ba.out" "$DATA/$set.a.edi"
     check_same "$set: timed -au output equals the derived uncompressed input" "$OUT/$set.-au.out" "$DATA/$set.u.txt"
     check_same "$set: -au -check output equals the -au output" "$OUT/$set.-au-check.out" "$OUT/$set.-au.out"
+    check_same "$set: -ua -check output equals the -ua output" "$OUT/$set.-ua-check.out" "$OUT/$set.-ua.out"
     if [ "$LAYOUT" = lines ]; then
         "$MORVAD" -X -ua "$OUT/$set.-X-au@l.out" "$OUT/$set.l.back.out" 2>/dev/null
         check_same "$set: -X -ua of the -X -au output gives the D.01B input back" "$OUT/$set.l.back.out" "$DATA/$set.l.edi"
@@ -418,6 +431,9 @@ row "  -au -g output bytes / -au output bytes" "$(ratio "$(bytes "$OUT/big.-au-g
 row "-au -check time / -au time" "$(ratio "${T[-au-check]}" "${T[-au]}")" "$(ratio "${TMIN[-au-check]}" "${TMIN[-au]}")"
 row "  the same, output to /dev/null" "$(ratio "${T[-au-check@null]}" "${T[-au@null]}")" \
     "$(ratio "${TMIN[-au-check@null]}" "${TMIN[-au@null]}")"
+row "-ua -check time / -ua time" "$(ratio "${T[-ua-check]}" "${T[-ua]}")" "$(ratio "${TMIN[-ua-check]}" "${TMIN[-ua]}")"
+row "  the same, output to /dev/null" "$(ratio "${T[-ua-check@null]}" "${T[-ua@null]}")" \
+    "$(ratio "${TMIN[-ua-check@null]}" "${TMIN[-ua@null]}")"
 row "-X -au MB/s (l) / -au MB/s (a)" "$(ratio "$(mbps -X-au@l)" "$(mbps -au)")" \
     "$(ratio "$(mbps -X-au@l "${TMIN[-X-au@l]}")" "$(mbps -au "${TMIN[-au]}")")"
 row "-ua time / copy16k(u)" "$(ratio "${T[-ua]}" "${T[copy16k-u]}")" "$(ratio "${TMIN[-ua]}" "${TMIN[copy16k-u]}")"

@@ -81,23 +81,24 @@ MORVAD_NOINLINE int in_group(const char* definition, const Seps& seps, const Set
     return line_in_group(definition, seps, settings);
 }
 
-// -check, with or without -g: the envelope, the walk and the context before
-// the converter, the findings of the segment after it.
-MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
+// -check: the converter of the run's direction, which says the segment's
+// findings once it is converted.
+MORVAD_INLINE int convert_checked(const char* definition, const Seps& seps, const Settings& settings) {
+    return settings.direction ? to_compr_checked(definition, seps, settings)
+                              : read_tag_cu_checked(definition, seps, settings);
+}
+
+// -check, with or without -g, once the envelope has counted the segment: the
+// walk and the context before the converter.
+MORVAD_INLINE int walk_checked(const char* definition, const Seps& seps, const Settings& settings) {
     const bool group = settings.group_context && !settings.direction;
-    auto convert = [&] {
-        return settings.direction ? to_compr_checked(definition, seps, settings)
-                                  : read_tag_cu_checked(definition, seps, settings);
-    };
-    check_begins(definition, io::LINENO);
     if (directory::inUNH) {
         walk_header_begins();
         if (group) context_header_begins();
-        int c = convert();
+        int c = convert_checked(definition, seps, settings);
         const Step st = walk_header_ends();
         if (group) context_header_ends(st);
         check_header_ends(st);
-        check_ends();
         return c;
     }
     const bool in_message = message_walk.in_message;
@@ -112,9 +113,34 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
         message_walk.in_message = false;
         if (group) context_outside();
     }
-    int c = convert();
-    check_ends();
-    return c;
+    return convert_checked(definition, seps, settings);
+}
+
+MORVAD_NOINLINE int checked_slowly(const char* definition, const Seps& seps, const Settings& settings) {
+    return walk_checked(definition, seps, settings);
+}
+
+// -check with -g under -au/-bu: every segment the whole way.
+MORVAD_NOINLINE int checked_in_group(const char* definition, const Seps& seps, const Settings& settings) {
+    check_begins(definition, io::LINENO);
+    return walk_checked(definition, seps, settings);
+}
+
+// -check: the envelope counts the segment; the common one (no -g, a segment
+// of a message that the memo places without passing over a mandatory entry,
+// not its header or trailer) is taken inline and converted in a tail call.
+MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
+    check_begins(definition, io::LINENO);
+    GroupWalk& w = message_walk.walk;
+    if (!settings.group_context && !directory::inUNH && message_walk.in_message && w.s.count != 0 &&
+        !is_trailer(definition)) {
+        const Found* f = remembered(w, definition);
+        if (f != nullptr && f->up != GroupWalk::NOWHERE && !f->misses && takes(w, *f)) {
+            take_found(w, *f);
+            return convert_checked(definition, seps, settings);
+        }
+    }
+    return checked_slowly(definition, seps, settings);
 }
 
 // INCNTNUM, then the walk and its readers where -g or -check asks for them,
@@ -133,7 +159,8 @@ inline int convert_segment(const char* definition, const Seps& seps, const Setti
     std::memcpy(&walks, &settings.group_context, sizeof walks);
     if (walks != 0) {
         if (settings.check) [[unlikely]]
-            return checked(definition, seps, settings);
+            return settings.group_context ? checked_in_group(definition, seps, settings)
+                                          : checked(definition, seps, settings);
         return in_group(definition, seps, settings);
     }
     return read_tag_cu(definition, seps, settings);

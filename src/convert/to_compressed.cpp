@@ -495,7 +495,7 @@ const char* plain_fields_of(const char* definition, const char* p, const FieldSe
 
 // to_compr; with `neither` set, -f and -num are off and their tests are
 // left out of the field loop; with `check` (-check), every value written is
-// checked.
+// checked and the segment's findings are said at its end.
 template <bool neither, bool check = false>
 int compress_line(const char* definition, const Seps& s, const Settings& set) {
     const bool force = !neither && set.force, totals = !neither && set.totals;
@@ -593,6 +593,7 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
     if (set.at) cprintf_char(s, '@');
     if (set.cr) cprintf_char(s, '\r');
     cprintf_char(s, '\n');
+    if constexpr (check) check_ends();
     return line_ended ? '\n' : io::FGETC();
 }
 
@@ -604,6 +605,7 @@ int to_compr(const char* definition, const Seps& s, const Settings& set) {
 }
 
 int to_compr_checked(const char* definition, const Seps& s, const Settings& set) {
+    if (!set.force && !set.totals) return compress_line<true, true>(definition, s, set);
     return compress_line<false, true>(definition, s, set);
 }
 

@@ -9,7 +9,8 @@ namespace morvad::convert {
 // after the segment's last field.
 int to_compr(const char* definition, const Seps& seps, const Settings& settings);
 
-// The same under -check: every value is checked as it is written (check.hpp).
+// The same under -check: every value is checked as it is written, and the
+// segment's findings are said once it is converted (check.hpp).
 int to_compr_checked(const char* definition, const Seps& seps, const Settings& settings);
 
 }  // namespace morvad::convert

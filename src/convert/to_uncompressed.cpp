@@ -616,7 +616,8 @@ MORVAD_NOINLINE int walk_ended(const Seps& s, int c, int elements, int fieldno) 
     return io::FGETC();
 }
 
-// read_tag_cu; with CHECK, every value is checked as it is gathered.
+// read_tag_cu; with CHECK, every value is checked as it is gathered and the
+// segment's findings are said at its end.
 template <bool CHECK>
 MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, const Settings& settings) {
     set_stop_bytes(stops, seps);  // ready for gather
@@ -659,6 +660,7 @@ MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, cons
     if (settings.at) CPUT('@');
     if (settings.cr) CPUT('\r');
     CPUT('\n');
+    if constexpr (CHECK) check_ends();
     return result;
 }
 

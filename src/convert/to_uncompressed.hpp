@@ -17,7 +17,8 @@ extern SegmentEnd segment_end;
 // segment_end).
 int read_tag_cu(const char* definition, const Seps& seps, const Settings& settings);
 
-// The same under -check: every value is checked as it is gathered (check.hpp).
+// The same under -check: every value is checked as it is gathered, and the
+// segment's findings are said once it is converted (check.hpp).
 int read_tag_cu_checked(const char* definition, const Seps& seps, const Settings& settings);
 
 }  // namespace morvad::convert
