@@ -82,6 +82,21 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
     check_begins_slowly();
 }
 
+// check_begins where it calls nothing (the plan known, a segment of an open
+// message, not a service segment), else false with nothing done.
+MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
+    const PlanSlot& p = plan_slot(definition);
+    SegmentChecks& s = segment_checks;
+    if (!plan_fits(p, definition) || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open)
+        return false;
+    fields_take(p);
+    s.definition = definition;
+    s.line = line;
+    value_checks.mode = static_cast<std::uint8_t>(value_checks.repertoire);
+    ++s.message_count;
+    return true;
+}
+
 // What the walk found for the segment (not a message header).
 void check_step(const Step& st);
 

@@ -70,17 +70,27 @@ MORVAD_INLINE PlanSlot& plan_slot(const char* definition) {
 }
 static_assert(PLAN_SLOTS == 1 << 10);
 
+// Whether slot s holds the plan of the definition under the tables in force.
+MORVAD_INLINE bool plan_fits(const PlanSlot& s, const char* definition) {
+    return s.definition == definition && s.release == directory::tables_in_force.release &&
+           s.interactive == directory::tables_in_force.interactive;
+}
+
+// The segment's plan is the one in slot s.
+MORVAD_INLINE void fields_take(const PlanSlot& s) {
+    FieldChecks& f = field_checks;
+    f.present = 0;
+    f.plan = &s;
+    f.slow = s.slow;
+}
+
 // A converted segment begins: its plan (made on a miss).
 void fields_begin_slowly(const char* definition, PlanSlot& s);
 MORVAD_INLINE void fields_begin(const char* definition) {
-    FieldChecks& f = field_checks;
-    f.present = 0;
     PlanSlot& s = plan_slot(definition);
-    if (s.definition != definition || s.release != directory::tables_in_force.release ||
-        s.interactive != directory::tables_in_force.interactive) [[unlikely]]
+    if (!plan_fits(s, definition)) [[unlikely]]
         fields_begin_slowly(definition, s);
-    f.plan = &s;
-    f.slow = s.slow;
+    fields_take(s);
 }
 
 // A value of field `fieldno` (0-based), n bytes at text, as the syntax
