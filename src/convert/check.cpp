@@ -372,6 +372,7 @@ void check_begins_slowly() {
     }
     if (state.envelope != Envelope::none && state.envelope != Envelope::una) {
         value_checks.mode |= ValueChecks::EVERY;
+        field_checks.trap = ~std::uint64_t{0};
         keep_fields();
     }
 }
@@ -410,6 +411,15 @@ void check_step(const Step& st) {
         }
     }
 }
+
+#if defined(__SSE2__)
+void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
+    if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
+    if (value_checks.mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
+    value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                   (2u << (n - 1)) - 1);
+}
+#endif
 
 void value_slowly(int fieldno, char type, const char* text, std::size_t n) {
     if (value_checks.mode & ValueChecks::EVERY) {

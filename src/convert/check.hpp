@@ -220,28 +220,44 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 #endif
 }
 
+#if defined(__SSE2__)
+// The tests of a value of 1 to 16 bytes, v its load, keep its lanes, in a
+// segment whose values do not all go the slow way: digits first, then the
+// repertoire.
+MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v,
+                                  unsigned keep) {
+    const ValueChecks& c = value_checks;
+    if (is_numeric(type)) {
+        if (!number_16(v, keep)) return value_slowly(fieldno, type, text, n);
+        if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
+    }
+    const std::uint8_t mode = c.mode;
+    if (mode != 0 && (outside_16(static_cast<Repertoire>(mode), v) & keep) != 0)
+        return value_slowly(fieldno, type, text, n);
+}
+
+// check_value of a value of 1 to 16 bytes whose field is in FieldChecks::trap.
+MORVAD_NOINLINE void value_trapped(int fieldno, char type, const char* text, std::size_t n);
+#endif
+
 // A value of the segment (see value_slowly): checked here when it has no
 // finding, which is nearly always. A value of up to 16 bytes is read once,
-// in one 16-byte load: digits first, then the repertoire.
+// in one 16-byte load; its field's bit is set on the way.
 MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
-    field_value(fieldno, text, n);
-    const ValueChecks& c = value_checks;
-    const std::uint8_t mode = c.mode;
 #if defined(__SSE2__)
     if (n - 1 < 16) {  // 1 to 16 bytes
-        if (mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
+        FieldChecks& f = field_checks;
+        const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+        f.present |= bit;
+        if (f.trap & bit) [[unlikely]]
+            return value_trapped(fieldno, type, text, n);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        const unsigned keep = (2u << (n - 1)) - 1;
-        if (is_numeric(type)) {
-            if (!number_16(v, keep)) return value_slowly(fieldno, type, text, n);
-            if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
-        }
-        if (mode != 0 && (outside_16(static_cast<Repertoire>(mode), v) & keep) != 0)
-            return value_slowly(fieldno, type, text, n);
-        return;
+        return value_tests_16(fieldno, type, text, n, v, (2u << (n - 1)) - 1);
     }
 #endif
+    field_value(fieldno, text, n);
     if (n == 0) return;
+    const std::uint8_t mode = value_checks.mode;
     if ((mode & ValueChecks::EVERY) || (is_numeric(type) && !is_number_text(text, n)) ||
         (mode != 0 && !in_repertoire(static_cast<Repertoire>(mode), text, n)))
         value_slowly(fieldno, type, text, n);

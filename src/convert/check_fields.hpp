@@ -49,6 +49,8 @@ inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in defin
 
 struct FieldChecks {
     std::uint64_t slow = 0;            // see PlanSlot
+    std::uint64_t trap = 0;            // the fields whose values leave check_value's common path: slow, or
+                                       // every one in an envelope segment
     const PlanSlot* plan = &NO_PLAN;   // the segment's
     bool slow_seen = false;            // a value took the slow way (until the findings are said)
     bool interactive = false, utf8 = false;  // the run's -I and -utf8
@@ -82,6 +84,7 @@ MORVAD_INLINE void fields_take(const PlanSlot& s) {
     f.present = 0;
     f.plan = &s;
     f.slow = s.slow;
+    f.trap = s.slow;
 }
 
 // A converted segment begins: its plan (made on a miss).
