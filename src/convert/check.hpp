@@ -147,19 +147,26 @@ inline bool is_number_text(const char* text, std::size_t n) {
 #if defined(__SSE2__)
 MORVAD_INLINE __m128i bytes_of(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
 
+// The lanes of v in the byte range [lo, hi] (0 <= lo <= hi < 0x80), and
+// those outside it: v - lo + 0x80 as a signed byte is below -128 + hi - lo + 1
+// exactly in the range; one add and one compare each.
+MORVAD_INLINE __m128i shifted_16(__m128i v, int lo) { return _mm_add_epi8(v, bytes_of(0x80 - lo)); }
+MORVAD_INLINE __m128i in_range_16(__m128i v, int lo, int hi) {
+    return _mm_cmplt_epi8(shifted_16(v, lo), bytes_of(-128 + hi - lo + 1));
+}
+MORVAD_INLINE __m128i outside_range_16(__m128i v, int lo, int hi) {
+    return _mm_cmpgt_epi8(shifted_16(v, lo), bytes_of(-128 + hi - lo));
+}
+
 // The lanes of v outside the repertoire r, a bit each (UNOW: the bytes from
 // 0x80 on, which the slow way reads as UTF-8).
 MORVAD_INLINE unsigned outside_16(Repertoire r, __m128i v) {
     __m128i bad;
     if (r <= Repertoire::unob) {  // the common ones first
         // UNOA: 0x20 to 0x5A but '#', '$' and '@'; UNOB: also 'a' to 'z'.
-        bad = _mm_or_si128(_mm_cmplt_epi8(v, bytes_of(0x20)), _mm_cmpgt_epi8(v, bytes_of(0x5A)));
-        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('@')),
-                                             _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('#')),
-                                                          _mm_cmpeq_epi8(v, bytes_of('$')))));
-        if (r == Repertoire::unob)
-            bad = _mm_andnot_si128(
-                _mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(0x60)), _mm_cmplt_epi8(v, bytes_of(0x7B))), bad);
+        bad = _mm_or_si128(_mm_or_si128(outside_range_16(v, 0x20, 0x5A), in_range_16(v, '#', '$')),
+                           _mm_cmpeq_epi8(v, bytes_of('@')));
+        if (r == Repertoire::unob) bad = _mm_andnot_si128(in_range_16(v, 'a', 'z'), bad);
     } else if (r == Repertoire::unoc) {
         // 0x00-0x1F, 0x7F, 0x80-0x9F (as signed bytes -128 to -97).
         bad = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(-1)), _mm_cmplt_epi8(v, bytes_of(0x20))),
