@@ -326,7 +326,7 @@ Place place_at(const Where& w) {
 // The character finding of a value, once a segment.
 void check_characters(const Where& where, const char* text, std::size_t n) {
     ValueChecks& c = value_checks;
-    if ((c.mode & ~ValueChecks::EVERY) == 0) return;
+    if ((c.mode & ~ValueChecks::EVERY) == 0 || in_repertoire(c.repertoire, text, n)) return;
     const std::size_t k = first_outside(c.repertoire, text, n);
     if (k == n) return;
     c.mode &= ValueChecks::EVERY;
