@@ -416,8 +416,7 @@ void check_step(const Step& st) {
 void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
     if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
     if (value_checks.mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
-    value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
-                   (2u << (n - 1)) - 1);
+    value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
 }
 #endif
 

@@ -228,18 +228,18 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 }
 
 #if defined(__SSE2__)
-// The tests of a value of 1 to 16 bytes, v its load, keep its lanes, in a
+// The tests of a value of 1 to 16 bytes, v its load, in a
 // segment whose values do not all go the slow way: digits first, then the
 // repertoire.
-MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v,
-                                  unsigned keep) {
+MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v) {
     const ValueChecks& c = value_checks;
     if (is_numeric(type)) {
-        if (!number_16(v, keep)) return value_slowly(fieldno, type, text, n);
+        if (!number_16(v, (2u << (n - 1)) - 1)) return value_slowly(fieldno, type, text, n);
         if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
     }
+    // The lanes from n on leave the 32 bits of the shifted mask.
     const std::uint8_t mode = c.mode;
-    if (mode != 0 && (outside_16(static_cast<Repertoire>(mode), v) & keep) != 0)
+    if (mode != 0 && static_cast<std::uint32_t>(outside_16(static_cast<Repertoire>(mode), v) << (32 - n)) != 0)
         return value_slowly(fieldno, type, text, n);
 }
 
@@ -259,7 +259,7 @@ MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::si
         if (f.trap & bit) [[unlikely]]
             return value_trapped(fieldno, type, text, n);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        return value_tests_16(fieldno, type, text, n, v, (2u << (n - 1)) - 1);
+        return value_tests_16(fieldno, type, text, n, v);
     }
 #endif
     field_value(fieldno, text, n);
