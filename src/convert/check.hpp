@@ -232,12 +232,13 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 // segment whose values do not all go the slow way: digits first, then the
 // repertoire.
 MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v) {
+    // The lanes from n on leave the 32 bits of a mask shifted by 32 - n.
     const ValueChecks& c = value_checks;
     if (is_numeric(type)) {
-        if (!number_16(v, (2u << (n - 1)) - 1)) return value_slowly(fieldno, type, text, n);
+        const bool digits_only = static_cast<std::uint32_t>(~digits_16(v) << (32 - n)) == 0;
+        if (!digits_only && !number_16(v, (2u << (n - 1)) - 1)) return value_slowly(fieldno, type, text, n);
         if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
     }
-    // The lanes from n on leave the 32 bits of the shifted mask.
     const std::uint8_t mode = c.mode;
     if (mode != 0 && static_cast<std::uint32_t>(outside_16(static_cast<Repertoire>(mode), v) << (32 - n)) != 0)
         return value_slowly(fieldno, type, text, n);
