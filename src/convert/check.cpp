@@ -326,7 +326,7 @@ Place place_at(const Where& w) {
 // The character finding of a value, once a segment.
 void check_characters(const Where& where, const char* text, std::size_t n) {
     ValueChecks& c = value_checks;
-    if ((c.mode & ~ValueChecks::EVERY) == 0) return;
+    if ((c.mode & ~ValueChecks::EVERY) == 0 || in_repertoire(c.repertoire, text, n)) return;
     const std::size_t k = first_outside(c.repertoire, text, n);
     if (k == n) return;
     c.mode &= ValueChecks::EVERY;
@@ -372,6 +372,7 @@ void check_begins_slowly() {
     }
     if (state.envelope != Envelope::none && state.envelope != Envelope::una) {
         value_checks.mode |= ValueChecks::EVERY;
+        field_checks.trap = ~std::uint64_t{0};
         keep_fields();
     }
 }
@@ -410,6 +411,14 @@ void check_step(const Step& st) {
         }
     }
 }
+
+#if defined(__SSE2__)
+void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
+    if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
+    if (value_checks.mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
+    value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+}
+#endif
 
 void value_slowly(int fieldno, char type, const char* text, std::size_t n) {
     if (value_checks.mode & ValueChecks::EVERY) {

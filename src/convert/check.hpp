@@ -82,6 +82,21 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
     check_begins_slowly();
 }
 
+// check_begins where it calls nothing (the plan known, a segment of an open
+// message, not a service segment), else false with nothing done.
+MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
+    const PlanSlot& p = plan_slot(definition);
+    SegmentChecks& s = segment_checks;
+    if (!plan_fits(p, definition) || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open)
+        return false;
+    fields_take(p);
+    s.definition = definition;
+    s.line = line;
+    value_checks.mode = static_cast<std::uint8_t>(value_checks.repertoire);
+    ++s.message_count;
+    return true;
+}
+
 // What the walk found for the segment (not a message header).
 void check_step(const Step& st);
 
@@ -132,19 +147,26 @@ inline bool is_number_text(const char* text, std::size_t n) {
 #if defined(__SSE2__)
 MORVAD_INLINE __m128i bytes_of(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
 
+// The lanes of v in the byte range [lo, hi] (0 <= lo <= hi < 0x80), and
+// those outside it: v - lo + 0x80 as a signed byte is below -128 + hi - lo + 1
+// exactly in the range; one add and one compare each.
+MORVAD_INLINE __m128i shifted_16(__m128i v, int lo) { return _mm_add_epi8(v, bytes_of(0x80 - lo)); }
+MORVAD_INLINE __m128i in_range_16(__m128i v, int lo, int hi) {
+    return _mm_cmplt_epi8(shifted_16(v, lo), bytes_of(-128 + hi - lo + 1));
+}
+MORVAD_INLINE __m128i outside_range_16(__m128i v, int lo, int hi) {
+    return _mm_cmpgt_epi8(shifted_16(v, lo), bytes_of(-128 + hi - lo));
+}
+
 // The lanes of v outside the repertoire r, a bit each (UNOW: the bytes from
 // 0x80 on, which the slow way reads as UTF-8).
 MORVAD_INLINE unsigned outside_16(Repertoire r, __m128i v) {
     __m128i bad;
     if (r <= Repertoire::unob) {  // the common ones first
         // UNOA: 0x20 to 0x5A but '#', '$' and '@'; UNOB: also 'a' to 'z'.
-        bad = _mm_or_si128(_mm_cmplt_epi8(v, bytes_of(0x20)), _mm_cmpgt_epi8(v, bytes_of(0x5A)));
-        bad = _mm_or_si128(bad, _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('@')),
-                                             _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('#')),
-                                                          _mm_cmpeq_epi8(v, bytes_of('$')))));
-        if (r == Repertoire::unob)
-            bad = _mm_andnot_si128(
-                _mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(0x60)), _mm_cmplt_epi8(v, bytes_of(0x7B))), bad);
+        bad = _mm_or_si128(_mm_or_si128(outside_range_16(v, 0x20, 0x5A), in_range_16(v, '#', '$')),
+                           _mm_cmpeq_epi8(v, bytes_of('@')));
+        if (r == Repertoire::unob) bad = _mm_andnot_si128(in_range_16(v, 'a', 'z'), bad);
     } else if (r == Repertoire::unoc) {
         // 0x00-0x1F, 0x7F, 0x80-0x9F (as signed bytes -128 to -97).
         bad = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(-1)), _mm_cmplt_epi8(v, bytes_of(0x20))),
@@ -205,28 +227,45 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 #endif
 }
 
+#if defined(__SSE2__)
+// The tests of a value of 1 to 16 bytes, v its load, in a
+// segment whose values do not all go the slow way: digits first, then the
+// repertoire.
+MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v) {
+    // The lanes from n on leave the 32 bits of a mask shifted by 32 - n.
+    const ValueChecks& c = value_checks;
+    if (is_numeric(type)) {
+        const bool digits_only = static_cast<std::uint32_t>(~digits_16(v) << (32 - n)) == 0;
+        if (!digits_only && !number_16(v, (2u << (n - 1)) - 1)) return value_slowly(fieldno, type, text, n);
+        if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
+    }
+    const std::uint8_t mode = c.mode;
+    if (mode != 0 && static_cast<std::uint32_t>(outside_16(static_cast<Repertoire>(mode), v) << (32 - n)) != 0)
+        return value_slowly(fieldno, type, text, n);
+}
+
+// check_value of a value of 1 to 16 bytes whose field is in FieldChecks::trap.
+MORVAD_NOINLINE void value_trapped(int fieldno, char type, const char* text, std::size_t n);
+#endif
+
 // A value of the segment (see value_slowly): checked here when it has no
 // finding, which is nearly always. A value of up to 16 bytes is read once,
-// in one 16-byte load: digits first, then the repertoire.
+// in one 16-byte load; its field's bit is set on the way.
 MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
-    field_value(fieldno, text, n);
-    const ValueChecks& c = value_checks;
-    const std::uint8_t mode = c.mode;
 #if defined(__SSE2__)
     if (n - 1 < 16) {  // 1 to 16 bytes
-        if (mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
+        FieldChecks& f = field_checks;
+        const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+        f.present |= bit;
+        if (f.trap & bit) [[unlikely]]
+            return value_trapped(fieldno, type, text, n);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        const unsigned keep = (2u << (n - 1)) - 1;
-        if (is_numeric(type)) {
-            if (!number_16(v, keep)) return value_slowly(fieldno, type, text, n);
-            if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
-        }
-        if (mode != 0 && (outside_16(static_cast<Repertoire>(mode), v) & keep) != 0)
-            return value_slowly(fieldno, type, text, n);
-        return;
+        return value_tests_16(fieldno, type, text, n, v);
     }
 #endif
+    field_value(fieldno, text, n);
     if (n == 0) return;
+    const std::uint8_t mode = value_checks.mode;
     if ((mode & ValueChecks::EVERY) || (is_numeric(type) && !is_number_text(text, n)) ||
         (mode != 0 && !in_repertoire(static_cast<Repertoire>(mode), text, n)))
         value_slowly(fieldno, type, text, n);

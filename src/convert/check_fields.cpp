@@ -158,6 +158,7 @@ void point_at_elements(PlanSlot& s) {
 void reset_field_checks(bool interactive, bool utf8) {
     plans.clear();
     plan_elements.clear();
+    plan_elements.reserve(4096);  // seldom to move (see fields_begin_slowly)
     FieldChecks& f = field_checks;
     f.slow = 0;
     f.present = 0;

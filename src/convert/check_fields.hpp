@@ -49,6 +49,8 @@ inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in defin
 
 struct FieldChecks {
     std::uint64_t slow = 0;            // see PlanSlot
+    std::uint64_t trap = 0;            // the fields whose values leave check_value's common path: slow, or
+                                       // every one in an envelope segment
     const PlanSlot* plan = &NO_PLAN;   // the segment's
     bool slow_seen = false;            // a value took the slow way (until the findings are said)
     bool interactive = false, utf8 = false;  // the run's -I and -utf8
@@ -70,17 +72,28 @@ MORVAD_INLINE PlanSlot& plan_slot(const char* definition) {
 }
 static_assert(PLAN_SLOTS == 1 << 10);
 
+// Whether slot s holds the plan of the definition under the tables in force.
+MORVAD_INLINE bool plan_fits(const PlanSlot& s, const char* definition) {
+    return s.definition == definition && s.release == directory::tables_in_force.release &&
+           s.interactive == directory::tables_in_force.interactive;
+}
+
+// The segment's plan is the one in slot s.
+MORVAD_INLINE void fields_take(const PlanSlot& s) {
+    FieldChecks& f = field_checks;
+    f.present = 0;
+    f.plan = &s;
+    f.slow = s.slow;
+    f.trap = s.slow;
+}
+
 // A converted segment begins: its plan (made on a miss).
 void fields_begin_slowly(const char* definition, PlanSlot& s);
 MORVAD_INLINE void fields_begin(const char* definition) {
-    FieldChecks& f = field_checks;
-    f.present = 0;
     PlanSlot& s = plan_slot(definition);
-    if (s.definition != definition || s.release != directory::tables_in_force.release ||
-        s.interactive != directory::tables_in_force.interactive) [[unlikely]]
+    if (!plan_fits(s, definition)) [[unlikely]]
         fields_begin_slowly(definition, s);
-    f.plan = &s;
-    f.slow = s.slow;
+    fields_take(s);
 }
 
 // A value of field `fieldno` (0-based), n bytes at text, as the syntax

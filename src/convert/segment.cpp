@@ -126,11 +126,11 @@ MORVAD_NOINLINE int checked_in_group(const char* definition, const Seps& seps, c
     return walk_checked(definition, seps, settings);
 }
 
-// -check: the envelope counts the segment; the common one (no -g, a segment
-// of a message that the memo places without passing over a mandatory entry,
-// not its header or trailer) is taken inline and converted in a tail call.
-MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
-    check_begins(definition, io::LINENO);
+// -check, once the envelope has counted the segment: the common one (no -g,
+// a segment of a message that the memo places without passing over a
+// mandatory entry, not its header or trailer) is taken inline and converted
+// in a tail call.
+MORVAD_INLINE int checked_counted(const char* definition, const Seps& seps, const Settings& settings) {
     GroupWalk& w = message_walk.walk;
     if (!settings.group_context && !directory::inUNH && message_walk.in_message && w.s.count != 0 &&
         !is_trailer(definition)) {
@@ -141,6 +141,21 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
         }
     }
     return checked_slowly(definition, seps, settings);
+}
+
+// -check where the envelope's count calls out (a plan to make, a service
+// segment, a segment outside a message).
+MORVAD_NOINLINE int checked_begins_slowly(const char* definition, const Seps& seps, const Settings& settings) {
+    check_begins(definition, io::LINENO);
+    return checked_counted(definition, seps, settings);
+}
+
+// -check: the envelope counts the segment, on the common path without a
+// call, so that it saves no registers.
+MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
+    if (!check_begins_inline(definition, io::LINENO)) [[unlikely]]
+        return checked_begins_slowly(definition, seps, settings);
+    return checked_counted(definition, seps, settings);
 }
 
 // INCNTNUM, then the walk and its readers where -g or -check asks for them,

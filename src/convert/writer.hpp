@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "convert/inline.hpp"
 #include "io/byteio.hpp"
 #include "io/settings.hpp"
 
@@ -53,7 +54,7 @@ inline void release_held() {
 // once: data writes the held separators and itself, a component separator is
 // held, an element separator is held in place of the component separators
 // directly before it, and the terminator replaces all of them.
-inline void cprintf_char(const Seps& s, char ch) {
+MORVAD_INLINE void cprintf_char(const Seps& s, char ch) {
     using namespace detail;
     unsigned char c = static_cast<unsigned char>(ch);
     if (!simple || (s.rc != 0 && c == s.rc)) {
