@@ -190,33 +190,27 @@ MORVAD_INLINE bool put_field(char* text, char type, std::size_t count, const Fie
     const Seps& s = f.s;
     std::size_t start = 0;
     const char* one = nullptr;  // "1" or "-" written in place of an empty field
+    // -f on a number left empty: "1" in its last place, counted in the total.
+    auto fill_number = [&] {
+        if (count > 0) {
+            text[count - 1] = '1';
+            start = count - 1;
+        } else {
+            one = "1";
+        }
+        cntnum += 1;
+    };
     if (type == 'N') {
         if (totals) cntnum += value_of(text, count);
         // In place: the suppressed bytes become blanks, the lead byte the last of them.
         char lead = zero_suppressed(text, count, &start);
         std::memset(text, ' ', start);
         if (lead != 0) text[--start] = lead;
-        if (start >= count && force) {
-            if (count > 0) {
-                text[count - 1] = '1';
-                start = count - 1;
-            } else {
-                one = "1";
-            }
-            cntnum += 1;
-        }
+        if (start >= count && force) fill_number();
     } else if (type == 'F') {
         if (totals) cntnum += value_of(text, count);
         start = leading_blanks(text, count);
-        if (start >= count && force) {  // as an "N" field
-            if (count > 0) {
-                text[count - 1] = '1';
-                start = count - 1;
-            } else {
-                one = "1";
-            }
-            cntnum += 1;
-        }
+        if (start >= count && force) fill_number();
     } else if (type == 'n') {
         if (totals) cntnum += value_of(text, count);
     } else {
