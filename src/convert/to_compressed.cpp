@@ -177,6 +177,20 @@ inline std::size_t leading_blanks(const char* text, std::size_t count) {
     return i;
 }
 
+// Whether a number field (N or F) is empty once trimmed, as -f sees it: the
+// "1" that -f writes for it is no value for -check.
+inline bool number_empty(const char* text, std::size_t count, char type) {
+    std::size_t start = 0;
+    if (type == 'N') {
+        if (zero_suppressed(text, count, &start) != 0) return false;
+    } else if (type == 'F') {
+        start = leading_blanks(text, count);
+    } else {
+        return false;
+    }
+    return start >= count;
+}
+
 // Write one field: trim by type letter, apply -f, add numeric values to the
 // running total (under -num), release data characters that equal a
 // separator. May change the text in place. The text area holds at least
@@ -562,7 +576,9 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
             if constexpr (check) check_value(fieldno, f.type, written, written_n);
             num = false;
         } else if constexpr (check) {
+            const bool filled = force && count > 0 && number_empty(text, count, f.type);
             wrote = put_field(text, f.type, count, seps, force, totals, &written, &written_n);
+            if (filled) written_n = 0;  // the field was empty
             check_value(fieldno, f.type, written, written_n);
         } else {
             wrote = put_field(text, f.type, count, seps, force, totals);
