@@ -4,9 +4,10 @@
 
 namespace morvad {
 
+void say_text(int line, long bytes) { warn("Warning: line %d: %ld bytes outside any segment skipped\n", line, bytes); }
+
 void OutsideText::end() {
-    if (last >= 0 && !said)
-        warn("Warning: line %d: %ld bytes outside any segment skipped\n", first_line, last - first + 1);
+    if (last >= 0 && !said) say_text(first_line, last - first + 1);
     first = last = -1;
     said = false;
     before[0] = before[1] = before[2] = -1;

@@ -6,6 +6,19 @@
 
 namespace morvad {
 
+// The bytes that are transport between segments, never said as text, as
+// bits by value: a blank, a tab, a line break and NUL.
+inline constexpr unsigned long long TRANSPORT_BYTES = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull;
+
+// Whether c is one of the bytes of `set` (bits by value, none above a blank).
+inline bool byte_in(unsigned long long set, unsigned char c) { return c <= ' ' && (set >> c & 1) != 0; }
+
+inline bool transport_byte(unsigned char c) { return byte_in(TRANSPORT_BYTES, c); }
+
+// The warning for one stretch of text: the line of its first byte and its
+// bytes said.
+void say_text(int line, long bytes);
+
 class OutsideText {
 public:
     // A byte read outside any segment, at `line`; `pos` counts every byte
@@ -15,7 +28,7 @@ public:
         before[0] = before[1];
         before[1] = before[2];
         before[2] = last;
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0) return;
+        if (transport_byte(c)) return;
         if (last < 0) {
             first = pos;
             first_line = line;

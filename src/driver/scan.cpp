@@ -1,7 +1,5 @@
 #include "driver/scan.hpp"
 
-#include <cstdint>
-
 #include "convert/check.hpp"
 #include "convert/inline.hpp"
 #include "convert/segment.hpp"
@@ -39,20 +37,9 @@ struct Scan {
     InputEnds ends;
 };
 
-// A blank, a tab, a line break, NUL or 0x1A: nothing that begins a segment or
-// is said as text at a segment start (0x1A only as the input's last byte,
-// see final_byte).
-inline bool space_at_start(unsigned char c) {
-    constexpr std::uint64_t SPACES = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull | 1ull << 0x1A;
-    return c <= ' ' && (SPACES >> c & 1) != 0;
-}
-
-// The same without 0x1A: the bytes before a tag in the buffer, where 0x1A is
-// not the last byte.
-inline bool space_before_tag(unsigned char c) {
-    constexpr std::uint64_t SPACES = 1ull << ' ' | 1ull << '\t' | 1ull << '\n' | 1ull << '\r' | 1ull;
-    return c <= ' ' && (SPACES >> c & 1) != 0;
-}
+// Transport or 0x1A: nothing that begins a segment or is said as text at a
+// segment start (0x1A only as the input's last byte, see final_byte).
+inline bool space_at_start(unsigned char c) { return byte_in(TRANSPORT_BYTES | 1ull << 0x1A, c); }
 
 // Whether the byte just read is the input's last: a 0x1A there ends the
 // file; anywhere else it is text.
@@ -183,7 +170,7 @@ void scan_compressed(const Seps& run_seps, const Settings& settings) {
             handed = NOT_TAKEN;
             ++pos;
             // The common case: the segment's line feed, the next tag behind it.
-            if (lead != 0 || !space_before_tag(static_cast<unsigned char>(c)) || io::BUFLEN - io::INBUF < 3 ||
+            if (lead != 0 || !transport_byte(static_cast<unsigned char>(c)) || io::BUFLEN - io::INBUF < 3 ||
                 !tag_letter(b[0]) || !tag_letter(b[1]) || !tag_letter(b[2])) goto look;
         } else if (lead != 0 || io::BUFLEN - io::INBUF < 3 || !tag_letter(b[0]) || !tag_letter(b[1]) ||
                    !tag_letter(b[2])) {

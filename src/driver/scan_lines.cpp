@@ -10,6 +10,7 @@
 #include "directory/header.hpp"
 #include "directory/lookup.hpp"
 #include "driver/input_end.hpp"
+#include "driver/outside_text.hpp"
 #include "io/byteio.hpp"
 #include "io/messages.hpp"
 
@@ -21,26 +22,41 @@ using directory::tag_letter;
 
 inline bool blank(int c) { return c == ' ' || c == '\t'; }
 
-// Under -g, a line that may end inside its context: its first
-// CONTEXT_WIDTH bytes read one by one. A line that ends there (or the input
-// ends) and holds anything but blanks is said, its bytes counted without the
-// line end; a comment line is not (see no_tag_line). Returns '\n' for a line
-// that ended there (the next line's context follows), else 0.
-MORVAD_NOINLINE char skip_short_context() {
-    int line = io::LINENO;
-    long said = 0;  // the bytes up to the last one that is no CR
+// The bytes of a line that holds no segment, taken as they are read: said
+// when it holds anything but blanks, counted up to its last byte that is no
+// CR (the line end not counted); a ";" where its first byte that is no blank
+// stands begins a comment, which is not said.
+struct LineText {
+    long count = 0, said = 0;
     bool data = false, comment = false;
-    for (int i = 0; i < convert::CONTEXT_WIDTH; ++i) {
-        int c = io::FGETC();
-        if (io::FEOF() || c == '\n') {
-            if (data && !comment) warn("Warning: line %d: %ld bytes outside any segment skipped\n", line, said);
-            return io::FEOF() ? 0 : '\n';
-        }
+
+    void take(int c) {
+        ++count;
         if (!data && !blank(c) && c != '\r') {
             data = true;
             comment = c == ';';
         }
-        if (c != '\r') said = i + 1;
+        if (c != '\r') said = count;
+    }
+    void say(int line) const {
+        if (data && !comment) say_text(line, said);
+    }
+};
+
+// Under -g, a line that may end inside its context: its first
+// CONTEXT_WIDTH bytes read one by one. A line that ends there (or the input
+// ends) is said as LineText says. Returns '\n' for a line that ended there
+// (the next line's context follows), else 0.
+MORVAD_NOINLINE char skip_short_context() {
+    int line = io::LINENO;
+    LineText text;
+    for (int i = 0; i < convert::CONTEXT_WIDTH; ++i) {
+        int c = io::FGETC();
+        if (io::FEOF() || c == '\n') {
+            text.say(line);
+            return io::FEOF() ? 0 : '\n';
+        }
+        text.take(c);
     }
     return 0;
 }
@@ -61,24 +77,13 @@ void skip_line(int c) {
     while (!io::FEOF() && c != '\n') c = io::FGETC();
 }
 
-// The rest of a line that begins with no tag: n bytes read so far, c the
-// current one. A line that holds anything but blanks is said, its bytes
-// counted without the line end; a ";" where the line's first byte that is no
-// blank stands begins a comment, which is not said.
-void no_tag_line(int line, int n, bool data, int c) {
-    long count = n;
-    long said = data ? n : 0;  // the bytes up to the last one that is no CR
-    bool comment = false;
-    while (!io::FEOF() && c != '\n') {
-        if (!data && !blank(c) && c != '\r') {
-            data = true;
-            comment = c == ';';
-        }
-        ++count;
-        if (c != '\r') said = count;
-        c = io::FGETC();
-    }
-    if (data && !comment) warn("Warning: line %d: %ld bytes outside any segment skipped\n", line, said);
+// The rest of a line that begins with no tag: its first n bytes read into
+// tag, c the current one; read over to its line feed and said as LineText says.
+void no_tag_line(int line, const char* tag, int n, int c) {
+    LineText text;
+    for (int k = 0; k < n; ++k) text.take(tag[k]);
+    for (; !io::FEOF() && c != '\n'; c = io::FGETC()) text.take(c);
+    text.say(line);
 }
 
 // The line's first bytes when they are not three letters in the buffer:
@@ -88,7 +93,7 @@ bool slow_tag(char* tag, int line) {
     for (int n = 0; n < 3; ++n) {
         int c = io::FGETC();
         if (io::FEOF() || c == '\n' || !tag_letter(static_cast<char>(c))) {
-            if (n > 0 || !io::FEOF()) no_tag_line(line, n, n > 0, c);
+            if (n > 0 || !io::FEOF()) no_tag_line(line, tag, n, c);
             return false;
         }
         tag[n] = static_cast<char>(c);
