@@ -41,10 +41,11 @@ void name_digits(const char* fields, int& element_digits, int& component_digits)
 // The comment line before a field: its id, format, status and name ("?"
 // where unknown), cut at column 72.
 void fact_comment(std::string& out, const directory::FieldFact& f) {
-    std::string line = std::string("      * ") + f.id + " " + f.format + " " + f.status + " " + f.name;
-    if (line.size() > LAST_COLUMN) line.resize(LAST_COLUMN);
-    while (line.back() == ' ') line.pop_back();
-    out.append(line).append("\n");
+    constexpr std::size_t ROOM = LAST_COLUMN - 8;  // columns 9 to 72
+    std::string text = std::string(f.id) + " " + f.format + " " + f.status + " " + f.name;
+    if (text.size() > ROOM) text.resize(ROOM);
+    while (text.back() == ' ') text.pop_back();
+    comment(out, text);
 }
 
 void record(std::string& out, const char* definition, CobolLeading leading, directory::DefinitionFacts facts) {

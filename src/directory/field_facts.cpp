@@ -42,11 +42,7 @@ DefinitionFacts table_facts(int table, int index) {
     return DefinitionFacts(fact_runs + fact_sequence_at[sequence]);
 }
 
-DefinitionFacts table_facts(const Table& table, int index) {
-    for (std::size_t i = 0; i < TABLE_COUNT; ++i)
-        if (all_tables[i] == &table) return table_facts(static_cast<int>(i), index);
-    return {};
-}
+DefinitionFacts table_facts(const Table& table, int index) { return table_facts(table_number(table), index); }
 
 DefinitionFacts facts_in_force(const char* definition, int index, bool interactive) {
     if (definition == UNH_DEFINITION) return table_facts(DEFAULT_TABLE, index);

@@ -6,9 +6,8 @@
 namespace morvad::directory {
 
 bool needs_later_releases(const Table& table) {
-    for (std::size_t i = 0; i < EARLY_TABLES; ++i)
-        if (all_tables[i] == &table) return false;
-    return true;
+    int n = table_number(table);
+    return n < 0 || static_cast<std::size_t>(n) >= EARLY_TABLES;
 }
 
 bool find_release(const char* name, bool later, ReleaseTables& out) {

@@ -34,6 +34,9 @@ struct Table {
 // The definition a table holds for a tag index, or nullptr.
 const char* find(const Table& table, int index) noexcept;
 
+// The number of a built-in table in all_tables, or -1 for another table.
+int table_number(const Table& table) noexcept;
+
 }  // namespace morvad::directory
 
 // Generated with the tables: every table by name, each named after its file
