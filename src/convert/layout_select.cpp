@@ -32,14 +32,10 @@ const char* definition_of(const directory::ReleaseTables& rt, const directory::U
 std::vector<const char*> own_definitions(const directory::ReleaseTables& rt, const directory::UserScopes* user) {
     std::vector<const char*> defs;
     if (user != nullptr) directory::user_definitions_of(*user, defs);
-    int own = rt.count > 1 ? rt.count - 1 : 1;
-    for (int i = 0; i < own; ++i)
-        for (std::size_t e = 0; e < rt.tables[i]->count; ++e) defs.push_back(rt.tables[i]->entries[e].definition());
-    if (rt.count > 1) {
-        const directory::Table& fallback = *rt.tables[rt.count - 1];
-        for (std::size_t e = 0; e < fallback.count; ++e)
-            if (const char* def = fallback.entries[e].definition(); def[0] == 'U') defs.push_back(def);
-    }
+    int own = rt.count > 1 ? rt.count - 1 : 1;  // the last table asked is the default table
+    for (int i = 0; i < rt.count; ++i)
+        for (std::size_t e = 0; e < rt.tables[i]->count; ++e)
+            if (const char* def = rt.tables[i]->entries[e].definition(); i < own || def[0] == 'U') defs.push_back(def);
     std::stable_sort(defs.begin(), defs.end(), [](const char* a, const char* b) { return std::strncmp(a, b, 3) < 0; });
     // A tag two tables hold keeps the definition asked first.
     defs.erase(std::unique(defs.begin(), defs.end(), [](const char* a, const char* b) { return std::strncmp(a, b, 3) == 0; }),
