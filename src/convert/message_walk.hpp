@@ -65,7 +65,8 @@ struct GroupWalk {
     // Takes a segment of tag `tag` (three letters, a fourth byte readable
     // behind them): the entry index it takes (a group's trigger for a
     // group's new occurrence) and *level, the level whose child was taken;
-    // -1 for an unplaced segment, which changes nothing.
+    // -1 for an unplaced segment, which changes nothing. The converters
+    // take through the memo (take_in); the tests walk by this.
     int take(const char* tag, int* level);
 };
 
