@@ -33,7 +33,7 @@ struct Opened {
     bool open = false;
     int line = 0;
     std::string reference;
-    long count = 0;   // group: its messages; interchange: its messages (a message's segments are counted by the segment checks)
+    long count = 0;   // group, interchange: its messages (a message's segments: segment_checks)
     long groups = 0;  // interchange: its groups
 };
 
