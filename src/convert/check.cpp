@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "directory/groups.hpp"
+#include "io/byteio.hpp"
 #include "io/messages.hpp"
 
 namespace morvad::convert {
@@ -55,6 +56,8 @@ struct State {
     // The structure of the message, as findings name it.
     directory::StructureName structure{};
 } state;
+
+void set_repertoire(Repertoire r);
 
 Envelope envelope_of(const char* tag) {
     if (tag[0] != 'U' || tag[1] != 'N') return Envelope::none;
@@ -220,7 +223,7 @@ void envelope_closes() {
                     groups ? i.groups : i.count, groups ? "groups" : "messages");
             reference(i, "interchange", "UNB");
             state.interchange.open = false;
-            value_checks.repertoire = Repertoire::none;
+            set_repertoire(Repertoire::none);
             break;
         }
         default:
@@ -302,6 +305,32 @@ std::size_t first_outside(Repertoire r, const char* text, std::size_t n) {
     return n;
 }
 
+// Whether the input buffers are looked at whole (see reset_check).
+bool watching = false;
+
+// The repertoire the values of the input buffer from its byte `from` on need
+// checking for (see ValueChecks::in_force).
+Repertoire verdict(Repertoire r, int from) {
+    if (!watching || r == Repertoire::none) return r;
+    return holds_outside(r, io::FBUF + from, static_cast<std::size_t>(io::BUFLEN - from)) ? r : Repertoire::none;
+}
+
+// The interchange's repertoire becomes r (at UNB and UNZ).
+void set_repertoire(Repertoire r) {
+    value_checks.repertoire = r;
+    value_checks.in_force = verdict(r, io::INBUF);
+}
+
+// A new input buffer. A segment being read on takes on its verdict when it
+// needs checking (never the other way: its values so far may have come from
+// the buffer before).
+void buffer_filled() {
+    ValueChecks& c = value_checks;
+    c.in_force = verdict(c.repertoire, 0);
+    if (c.in_force != Repertoire::none && !c.said)
+        c.mode = static_cast<std::uint8_t>((c.mode & ValueChecks::EVERY) | static_cast<std::uint8_t>(c.in_force));
+}
+
 const char* repertoire_name(Repertoire r, const std::string& id) {
     return r == Repertoire::none ? "" : id.c_str();
 }
@@ -330,6 +359,7 @@ void check_characters(const Where& where, const char* text, std::size_t n) {
     const std::size_t k = first_outside(c.repertoire, text, n);
     if (k == n) return;
     c.mode &= ValueChecks::EVERY;
+    c.said = true;
     const Place at = place_at(where);
     add(state.findings.syntax, "element %d, component %d: character 0x%02X is not in %s (error 21)", at.element,
         at.component, static_cast<unsigned char>(text[k]), repertoire_name(c.repertoire, syntax_identifier));
@@ -366,7 +396,7 @@ void check_begins_slowly() {
     segment_checks.slow_end = state.envelope != Envelope::none;
     envelope_counts(state.envelope);
     if (state.envelope == Envelope::unb) {
-        value_checks.repertoire = Repertoire::none;
+        set_repertoire(Repertoire::none);
         value_checks.mode = 0;
         syntax_identifier.clear();
     }
@@ -426,8 +456,8 @@ void value_slowly(int fieldno, char type, const char* text, std::size_t n) {
             if (state.kept_field[i] == fieldno) state.kept[i].assign(text, n);
         if (state.envelope == Envelope::unb && fieldno == state.kept_field[0]) {
             syntax_identifier.assign(text, n);
-            value_checks.repertoire = repertoire_named(syntax_identifier);
-            value_checks.mode = ValueChecks::EVERY | static_cast<std::uint8_t>(value_checks.repertoire);
+            set_repertoire(repertoire_named(syntax_identifier));
+            value_checks.mode = ValueChecks::EVERY | static_cast<std::uint8_t>(value_checks.in_force);
         }
     }
     if (is_numeric(type) && !is_number_text(text, n)) {
@@ -472,8 +502,10 @@ void check_ends_slowly() {
     segment_checks.held = 0;
 }
 
-void reset_check() {
+void reset_check(bool watch) {
     value_checks = ValueChecks{};
+    watching = watch;
+    io::AFTER_FILL = watch ? buffer_filled : nullptr;
     state.message = state.group = state.interchange = Opened{};
     state.envelope = Envelope::none;
     state.closes = false;

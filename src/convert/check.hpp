@@ -20,22 +20,24 @@
 #include "convert/definition_walk.hpp"
 #include "convert/inline.hpp"
 #include "convert/message_walk.hpp"
+#include "convert/repertoire.hpp"
 
 namespace morvad::convert {
-
-// The character repertoire of the interchange's syntax identifier (UNB,
-// element 1, component 1); `none` outside an interchange and for
-// identifiers that are not checked.
-enum class Repertoire : std::uint8_t { none, unoa, unob, unoc, unow };
 
 // What the value checks of the segment being converted need at hand.
 struct ValueChecks {
     Repertoire repertoire = Repertoire::none;  // of the interchange in force
+    // The repertoire the values read from the input buffer are checked for:
+    // `repertoire`, or none under -au/-bu while the buffer holds no byte
+    // outside it but line breaks (see watch_input), so that its values need
+    // no test of their own.
+    Repertoire in_force = Repertoire::none;
     // The repertoire checked in the segment (none after its character
     // finding: one a segment), with EVERY when every value goes the slow
     // way (an envelope segment, whose values are kept): one byte, one load.
     std::uint8_t mode = 0;
     static constexpr std::uint8_t EVERY = 0x80;
+    bool said = false;  // the segment's character finding is made
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
     char mark = '.';      // the same, '.' for none
     alignas(16) char marks[16] = {'.', '.', '.', '.', '.', '.', '.', '.',
@@ -74,7 +76,8 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
     SegmentChecks& s = segment_checks;
     s.definition = definition;
     s.line = line;
-    value_checks.mode = static_cast<std::uint8_t>(value_checks.repertoire);
+    value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
+    value_checks.said = false;
     if ((definition[0] != 'U' || definition[1] != 'N') && s.message_open) {  // nearly every segment
         ++s.message_count;
         return;
@@ -92,7 +95,8 @@ MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
     fields_take(p);
     s.definition = definition;
     s.line = line;
-    value_checks.mode = static_cast<std::uint8_t>(value_checks.repertoire);
+    value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
+    value_checks.said = false;
     ++s.message_count;
     return true;
 }
@@ -145,38 +149,6 @@ inline bool is_number_text(const char* text, std::size_t n) {
 }
 
 #if defined(__SSE2__)
-MORVAD_INLINE __m128i bytes_of(int c) { return _mm_set1_epi8(static_cast<char>(c)); }
-
-// The lanes of v in the byte range [lo, hi] (0 <= lo <= hi < 0x80), and
-// those outside it: v - lo + 0x80 as a signed byte is below -128 + hi - lo + 1
-// exactly in the range; one add and one compare each.
-MORVAD_INLINE __m128i shifted_16(__m128i v, int lo) { return _mm_add_epi8(v, bytes_of(0x80 - lo)); }
-MORVAD_INLINE __m128i in_range_16(__m128i v, int lo, int hi) {
-    return _mm_cmplt_epi8(shifted_16(v, lo), bytes_of(-128 + hi - lo + 1));
-}
-MORVAD_INLINE __m128i outside_range_16(__m128i v, int lo, int hi) {
-    return _mm_cmpgt_epi8(shifted_16(v, lo), bytes_of(-128 + hi - lo));
-}
-
-// The lanes of v outside the repertoire r, a bit each (UNOW: the bytes from
-// 0x80 on, which the slow way reads as UTF-8).
-MORVAD_INLINE unsigned outside_16(Repertoire r, __m128i v) {
-    __m128i bad;
-    if (r <= Repertoire::unob) {  // the common ones first
-        // UNOA: 0x20 to 0x5A but '#', '$' and '@'; UNOB: also 'a' to 'z'.
-        bad = _mm_or_si128(_mm_or_si128(outside_range_16(v, 0x20, 0x5A), in_range_16(v, '#', '$')),
-                           _mm_cmpeq_epi8(v, bytes_of('@')));
-        if (r == Repertoire::unob) bad = _mm_andnot_si128(in_range_16(v, 'a', 'z'), bad);
-    } else if (r == Repertoire::unoc) {
-        // 0x00-0x1F, 0x7F, 0x80-0x9F (as signed bytes -128 to -97).
-        bad = _mm_or_si128(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of(-1)), _mm_cmplt_epi8(v, bytes_of(0x20))),
-                           _mm_or_si128(_mm_cmpeq_epi8(v, bytes_of(0x7F)), _mm_cmplt_epi8(v, bytes_of(-96))));
-    } else {
-        bad = v;  // UNOW: the bytes from 0x80 on
-    }
-    return static_cast<unsigned>(_mm_movemask_epi8(bad));
-}
-
 // The lanes of v that hold a digit, a bit each.
 MORVAD_INLINE unsigned digits_16(__m128i v) {
     return static_cast<unsigned>(
@@ -198,19 +170,6 @@ MORVAD_INLINE bool number_16(__m128i v, unsigned keep) {
     return marks == 0 || ((d & (marks << 1)) != 0 && (d & (marks >> 1)) != 0);
 }
 #endif
-
-// Whether byte c is in the repertoire r (UNOW: ASCII; see outside_16).
-inline bool byte_in(Repertoire r, unsigned char c) {
-    switch (r) {
-        case Repertoire::unoa: return c >= 0x20 && c <= 0x5A && c != '#' && c != '$' && c != '@';
-        case Repertoire::unob:
-            return (c >= 0x20 && c <= 0x5A && c != '#' && c != '$' && c != '@') || (c >= 'a' && c <= 'z');
-        case Repertoire::unoc: return c >= 0x20 && c != 0x7F && (c < 0x80 || c > 0x9F);
-        case Repertoire::unow: return c < 0x80;
-        case Repertoire::none: break;
-    }
-    return true;
-}
 
 // Whether every byte of text[0, n) is in the repertoire (see byte_in).
 MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) {
@@ -271,7 +230,9 @@ MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::si
         value_slowly(fieldno, type, text, n);
 }
 
-// A run starts: no interchange, group or message yet.
-void reset_check();
+// A run starts: no interchange, group or message yet. With `watch` (-au,
+// -bu), each input buffer is looked at whole for bytes outside the
+// repertoire when it comes (io::AFTER_FILL).
+void reset_check(bool watch);
 
 }  // namespace morvad::convert

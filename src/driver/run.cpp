@@ -65,7 +65,7 @@ void reset_all(const Environment& env, const Settings& settings) {
     convert::reset_writer();
     convert::reset_message_walk(settings.check);
     convert::reset_context();
-    convert::reset_check();
+    convert::reset_check(settings.check && !settings.direction);
     if (settings.check) convert::reset_field_checks(settings.interactive, settings.utf8);
     convert::reset_advice();
     io::reset(io::Source{}, io::Sink{});

@@ -76,11 +76,14 @@ static long read_block() {
     return n;
 }
 
+void (*AFTER_FILL)() = nullptr;
+
 int refill() {
     long n = read_block();
     BUFLEN = static_cast<int>(n);
     INBUF = 0;
     if (n == 0) return EOF_VALUE;
+    if (AFTER_FILL != nullptr) AFTER_FILL();
     int c = FBUF[INBUF++];
     if (c == '\n') ++LINENO;
     return c;
@@ -104,6 +107,7 @@ int peek_bytes(int n) {
     FBUF = JOINED;
     BUFLEN = left + static_cast<int>(got);
     INBUF = 0;
+    if (AFTER_FILL != nullptr) AFTER_FILL();
     return BUFLEN < n ? BUFLEN : n;
 }
 

@@ -63,6 +63,11 @@ void reset(const Source& src, const Sink& sink);
 
 int refill();  // out-of-line slow path of FGETC
 
+// Called after FBUF receives new bytes (a refill with data, or peek_bytes
+// joining blocks), when set: for checks that look at a whole buffer at once.
+// Kept across reset; its owner sets and clears it.
+extern void (*AFTER_FILL)();
+
 inline int FGETC() {
     if (INBUF == BUFLEN) return refill();
     int c = FBUF[INBUF++];

@@ -1,12 +1,17 @@
 // The 16-byte repertoire test of -check against the byte-by-byte one: every
 // byte in every lane, under each repertoire, and values of every length
-// around the 16-byte boundary.
+// around the 16-byte boundary; the scan of whole input buffers, and the
+// findings of -check where a segment or a value lies across two of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "convert/check.hpp"
+#include "convert/repertoire.hpp"
+#include "harness.hpp"
 
 namespace morvad::convert {
 namespace {
@@ -39,6 +44,108 @@ TEST(Repertoire, ValuesOfEveryLength) {
                 text[n] = static_cast<char>(c);  // behind the value: not looked at
                 EXPECT_TRUE(in_repertoire(r, text.data(), n));
             }
+}
+
+// Block lengths around the steps of the scans (16, 32, 64 and 128 bytes).
+constexpr std::size_t LENGTHS[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 160, 255, 300};
+
+TEST(Repertoire, BlockScanFlagsEachByteOutsideButLineBreaks) {
+    for (auto scan : {holds_outside, holds_outside_narrow})
+        for (Repertoire r : ALL)
+            for (std::size_t n : LENGTHS)
+                for (int c = 0; c < 256; ++c) {
+                    const bool want = c != '\n' && c != '\r' && !byte_in(r, static_cast<unsigned char>(c));
+                    std::string block(n + 64, 'A');
+                    for (std::size_t at : {std::size_t{0}, n / 2, n - 1}) {
+                        if (n == 0) break;
+                        block[at] = static_cast<char>(c);
+                        ASSERT_EQ(scan(r, reinterpret_cast<const unsigned char*>(block.data()), n), want)
+                            << "repertoire " << static_cast<int>(r) << ", byte " << c << " at " << at << " of " << n;
+                        block[at] = 'A';
+                    }
+                    block[n] = static_cast<char>(c);  // behind the block: not looked at
+                    ASSERT_FALSE(scan(r, reinterpret_cast<const unsigned char*>(block.data()), n));
+                }
+}
+
+// An UNOA interchange of text segments, one a line, over three input
+// buffers, with lower-case letters placed at given offsets of the input.
+struct Placed {
+    std::string input;
+    std::vector<int> lines;  // the line of each letter placed
+};
+
+Placed interchange_with_letters(const std::vector<std::size_t>& offsets) {
+    std::string in = "UNB+UNOA:3+S+R+200101:1200+1'\nUNH+1+ORDERS:D:96A:UN'\nBGM+220+1'\n";
+    std::vector<std::size_t> text_begins;
+    while (in.size() < 3 * 16384 + 100) {
+        in += "FTX+AAA+++";
+        text_begins.push_back(in.size());
+        in += std::string(37 + text_begins.size() % 23, 'X') + "'\n";
+    }
+    in += "UNT+9+1'\nUNZ+1+1'\n";
+    Placed p;
+    for (std::size_t at : offsets) {
+        while (in[at] != 'X') ++at;  // the next byte of a text
+        in[at] = 'x';
+        p.lines.push_back(static_cast<int>(std::count(in.begin(), in.begin() + static_cast<long>(at), '\n')) + 1);
+    }
+    p.input = in;
+    return p;
+}
+
+// The character findings of -au -check on an input, a line each.
+std::vector<std::string> character_findings(const std::string& input) {
+    const test::Result r = test::invoke({"-au", "-check", "-", "-"}, input);
+    std::vector<std::string> found;
+    std::size_t at = 0;
+    for (std::size_t end; (end = r.err.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = r.err.substr(at, end - at);
+        if (line.find("(error 21)") != std::string::npos) found.push_back(line);
+    }
+    return found;
+}
+
+TEST(Repertoire, CheckFindsLettersInEveryInputBuffer) {
+    const std::vector<std::vector<std::size_t>> cases = {
+        {100},                                  // in the first buffer only
+        {16384 - 1},                            // its last byte
+        {16384},                                // the first byte of the second (clean first)
+        {16384 - 30, 16384 + 2},                // a segment in both (dirty first)
+        {16384 + 40, 2 * 16384 + 5, 3 * 16384 - 50},
+        {2 * 16384 - 2},                        // late in the second, the third clean
+        {16384 - 1, 16384 + 5},                 // one text across the first two: said once
+        {2 * 16384 - 3, 2 * 16384 + 1},         // the same, clean before
+    };
+    for (const auto& offsets : cases) {
+        const Placed p = interchange_with_letters(offsets);
+        std::vector<std::string> want;
+        for (int line : p.lines) {
+            const std::string w = "Warning: segment 'FTX' at line " + std::to_string(line) +
+                                  ": element 4, component 1: character 0x78 is not in UNOA (error 21)";
+            if (want.empty() || want.back() != w) want.push_back(w);  // once a segment
+        }
+        EXPECT_EQ(character_findings(p.input), want) << "first offset " << offsets[0];
+    }
+}
+
+TEST(Repertoire, CheckSaysOneLetterASegmentAcrossBuffers) {
+    // A text segment whose first component lies in the first buffer (its
+    // letter said) and whose second runs on into the next (its letter not).
+    for (std::size_t pad = 1; pad < 64; ++pad) {
+        std::string in = "UNB+UNOA:3+S+R+200101:1200+1'\nUNH+1+ORDERS:D:96A:UN'\nBGM+220+" + std::string(pad, '1') + "'\n";
+        while (in.size() < 16384 + 200) in += "FTX+AAA+++XXXXXXXXXXXX:XXXXXXXXXXXXXXXXXXXXXXXXXXXX'\n";
+        const std::size_t begin = in.rfind('\n', 16384) + 1, colon = in.find(':', begin), end = in.find('\'', begin);
+        if (!(colon + 1 < 16384 && 16384 + 2 < end)) continue;
+        in[colon - 1] = 'x';
+        in[16384 + 1] = 'x';
+        const int line = static_cast<int>(std::count(in.begin(), in.begin() + static_cast<long>(begin), '\n')) + 1;
+        const std::vector<std::string> want = {"Warning: segment 'FTX' at line " + std::to_string(line) +
+                                               ": element 4, component 1: character 0x78 is not in UNOA (error 21)"};
+        EXPECT_EQ(character_findings(in + "UNT+9+1'\nUNZ+1+1'\n"), want);
+        return;
+    }
+    FAIL() << "no layout puts a second component across the buffers";
 }
 
 }  // namespace
