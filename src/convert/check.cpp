@@ -305,20 +305,31 @@ std::size_t first_outside(Repertoire r, const char* text, std::size_t n) {
     return n;
 }
 
-// Whether the input buffers are looked at whole (see reset_check).
+// Whether the input buffers are looked at whole (see reset_check), and the
+// scan for the repertoire and separators in force.
 bool watching = false;
+BlockScan scan;
 
 // The repertoire the values of the input buffer from its byte `from` on need
 // checking for (see ValueChecks::in_force).
-Repertoire verdict(Repertoire r, int from) {
+Repertoire verdict(int from) {
+    const Repertoire r = value_checks.repertoire;
     if (!watching || r == Repertoire::none) return r;
-    return holds_outside(r, io::FBUF + from, static_cast<std::size_t>(io::BUFLEN - from)) ? r : Repertoire::none;
+    return holds_flagged(scan, io::FBUF + from, static_cast<std::size_t>(io::BUFLEN - from)) ? r : Repertoire::none;
+}
+
+// The scan for the repertoire and separators in force, and the verdict on
+// the rest of the input buffer.
+void rescan() {
+    const Seps& s = value_checks.seps;
+    if (watching) scan = block_scan(value_checks.repertoire, s.es, s.cs, s.st, s.rc);
+    value_checks.in_force = verdict(io::INBUF);
 }
 
 // The interchange's repertoire becomes r (at UNB and UNZ).
 void set_repertoire(Repertoire r) {
     value_checks.repertoire = r;
-    value_checks.in_force = verdict(r, io::INBUF);
+    rescan();
 }
 
 // A new input buffer. A segment being read on takes on its verdict when it
@@ -326,9 +337,11 @@ void set_repertoire(Repertoire r) {
 // the buffer before).
 void buffer_filled() {
     ValueChecks& c = value_checks;
-    c.in_force = verdict(c.repertoire, 0);
-    if (c.in_force != Repertoire::none && !c.said)
+    c.in_force = verdict(0);
+    if (c.in_force != Repertoire::none && !c.said) {
         c.mode = static_cast<std::uint8_t>((c.mode & ValueChecks::EVERY) | static_cast<std::uint8_t>(c.in_force));
+        fields_all_trapped();
+    }
 }
 
 const char* repertoire_name(Repertoire r, const std::string& id) {
@@ -367,6 +380,11 @@ void check_characters(const Where& where, const char* text, std::size_t n) {
 
 }  // namespace
 
+void check_separators(const Seps& s) {
+    value_checks.seps = s;
+    rescan();
+}
+
 void check_decimal_mark(char c) {
     value_checks.decimal = c;
     value_checks.mark = c != 0 ? c : '.';
@@ -402,7 +420,7 @@ void check_begins_slowly() {
     }
     if (state.envelope != Envelope::none && state.envelope != Envelope::una) {
         value_checks.mode |= ValueChecks::EVERY;
-        field_checks.trap = ~std::uint64_t{0};
+        fields_all_trapped();
         keep_fields();
     }
 }
@@ -448,7 +466,16 @@ void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
     if (value_checks.mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
     value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
 }
+
 #endif
+
+void value_other(int fieldno, char type, const char* text, std::size_t n) {
+    field_value(fieldno, text, n);
+    const std::uint8_t mode = value_checks.mode;
+    if ((mode & ValueChecks::EVERY) || (is_numeric(type) && !is_number_text(text, n)) ||
+        (mode != 0 && !in_repertoire(static_cast<Repertoire>(mode), text, n)))
+        value_slowly(fieldno, type, text, n);
+}
 
 void value_slowly(int fieldno, char type, const char* text, std::size_t n) {
     if (value_checks.mode & ValueChecks::EVERY) {
@@ -505,6 +532,8 @@ void check_ends_slowly() {
 void reset_check(bool watch) {
     value_checks = ValueChecks{};
     watching = watch;
+    value_checks.folds = watch ? 0x7F : 0;
+    scan = BlockScan{};
     io::AFTER_FILL = watch ? buffer_filled : nullptr;
     state.message = state.group = state.interchange = Opened{};
     state.envelope = Envelope::none;

@@ -21,6 +21,7 @@
 #include "convert/inline.hpp"
 #include "convert/message_walk.hpp"
 #include "convert/repertoire.hpp"
+#include "io/separators.hpp"
 
 namespace morvad::convert {
 
@@ -38,6 +39,11 @@ struct ValueChecks {
     std::uint8_t mode = 0;
     static constexpr std::uint8_t EVERY = 0x80;
     bool said = false;  // the segment's character finding is made
+    // The repertoire bits of `mode` that send every value of a segment the
+    // slow way (-au/-bu, see check_value); 0 under -ua/-ub, whose values test
+    // the repertoire on their common path (check_written_value).
+    std::uint8_t folds = 0;
+    Seps seps{0, 0, 0, 0};  // the separators of the last segment converted (-au/-bu)
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
     char mark = '.';      // the same, '.' for none
     alignas(16) char marks[16] = {'.', '.', '.', '.', '.', '.', '.', '.',
@@ -48,6 +54,10 @@ extern ValueChecks value_checks;
 
 // The decimal mark of a service string advice.
 void check_decimal_mark(char c);
+
+// The separator set of the segments from here on (-au/-bu): line breaks
+// and separators that are never data are passed over by the buffer scan.
+void check_separators(const Seps& s);
 
 // A segment whose tag was taken and that is not converted (an unknown tag):
 // the envelope counts it; its findings are said at once.
@@ -78,6 +88,7 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
     s.line = line;
     value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
     value_checks.said = false;
+    if ((value_checks.mode & value_checks.folds) != 0) fields_all_trapped();  // every value tested
     if ((definition[0] != 'U' || definition[1] != 'N') && s.message_open) {  // nearly every segment
         ++s.message_count;
         return;
@@ -88,15 +99,16 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
 // check_begins where it calls nothing (the plan known, a segment of an open
 // message, not a service segment), else false with nothing done.
 MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
-    const PlanSlot& p = plan_slot(definition);
+    const std::uint64_t key = plan_key(definition);
+    const PlanSlot& p = plan_slot(key);
     SegmentChecks& s = segment_checks;
-    if (!plan_fits(p, definition) || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open)
-        return false;
+    if (p.key != key || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open) return false;
     fields_take(p);
     s.definition = definition;
     s.line = line;
     value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
     value_checks.said = false;
+    if ((value_checks.mode & value_checks.folds) != 0) fields_all_trapped();  // every value tested
     ++s.message_count;
     return true;
 }
@@ -187,9 +199,8 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 }
 
 #if defined(__SSE2__)
-// The tests of a value of 1 to 16 bytes, v its load, in a
-// segment whose values do not all go the slow way: digits first, then the
-// repertoire.
+// The tests of a value of 1 to 16 bytes, v its load: digits first, then the
+// repertoire the segment checks.
 MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v) {
     // The lanes from n on leave the 32 bits of a mask shifted by 32 - n.
     const ValueChecks& c = value_checks;
@@ -205,12 +216,43 @@ MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std:
 
 // check_value of a value of 1 to 16 bytes whose field is in FieldChecks::trap.
 MORVAD_NOINLINE void value_trapped(int fieldno, char type, const char* text, std::size_t n);
+
 #endif
 
-// A value of the segment (see value_slowly): checked here when it has no
-// finding, which is nearly always. A value of up to 16 bytes is read once,
-// in one 16-byte load; its field's bit is set on the way.
+// check_value of a value that the common path leaves: over 16 bytes (any
+// length without SSE2).
+MORVAD_NOINLINE void value_other(int fieldno, char type, const char* text, std::size_t n);
+
+// A value of the segment as -au/-bu reads it (see value_slowly): checked
+// here when it has no finding, which is nearly always. Only the fields of
+// FieldChecks::interest are looked at: their bit is set, the slow ones
+// (FieldChecks::trap, every one while a repertoire is checked) go out of
+// line, and a number is tested in one load and a few compares.
 MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
+    FieldChecks& f = field_checks;
+    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+    if ((f.interest & bit) == 0) return;
+#if defined(__SSE2__)
+    if (n - 1 < 16) {  // 1 to 16 bytes
+        f.present |= bit;
+        if (f.trap & bit) [[unlikely]]
+            return value_trapped(fieldno, type, text, n);
+        if (is_numeric(type)) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+            const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(in_range_16(v, '0', '9')));
+            if (static_cast<std::uint32_t>(~d << (32 - n)) != 0 && !number_16(v, (2u << (n - 1)) - 1)) [[unlikely]]
+                return value_slowly(fieldno, type, text, n);
+        }
+        return;
+    }
+#endif
+    if (n != 0) value_other(fieldno, type, text, n);
+}
+
+// A value as -ua/-ub writes it: every field is looked at, the repertoire
+// tested on the way. A value of up to 16 bytes is read once, in one 16-byte
+// load.
+MORVAD_INLINE void check_written_value(int fieldno, char type, const char* text, std::size_t n) {
 #if defined(__SSE2__)
     if (n - 1 < 16) {  // 1 to 16 bytes
         FieldChecks& f = field_checks;

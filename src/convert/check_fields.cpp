@@ -35,16 +35,31 @@ directory::DefinitionFacts facts_of(const char* definition) {
                                      field_checks.interactive);
 }
 
+// The numeric fields of a definition's first 64, a bit each.
+std::uint64_t numbers_of(const char* definition) {
+    std::uint64_t numbers = 0;
+    int fieldno = 0;
+    for (FieldWalk w(definition + 4); w.next() && fieldno < 64; ++fieldno)
+        if (is_numeric(field_spec(w.p).type)) numbers |= std::uint64_t{1} << fieldno;
+    return numbers;
+}
+
 // The plan of a definition (see PlanSlot); its elements are added to
 // plan_elements.
 PlanSlot make_plan(const char* definition) {
     PlanSlot s;
     s.first = static_cast<std::uint32_t>(plan_elements.size());
     directory::DefinitionFacts facts = facts_of(definition);
-    if (!facts.known()) return s;
+    if (!facts.known()) {
+        s.interest = numbers_of(definition);
+        return s;
+    }
     int fieldno = 0;
     ElementPlan e{};
     auto close = [&] {
+        // A finding tells an absent element from an absent component: every
+        // field of an element with facts to find counts.
+        if (e.mandatory || e.mandatory_components != 0) s.interest |= e.fields;
         const bool simple = (e.fields & (e.fields - 1)) == 0;
         if (e.mandatory && (simple || e.mandatory_components != 0))
             s.required |= simple ? e.fields : e.mandatory_components;
@@ -56,7 +71,7 @@ PlanSlot make_plan(const char* definition) {
         if (fieldno >= 64) {  // a long definition: every value takes the slow way
             plan_elements.resize(s.first);
             PlanSlot every;
-            every.slow = every.required = ~std::uint64_t{0};  // the end too
+            every.slow = every.required = every.interest = ~std::uint64_t{0};  // the end too
             every.first = s.first;
             every.every = true;
             return every;
@@ -71,6 +86,7 @@ PlanSlot make_plan(const char* definition) {
     }
     close();
     s.count = static_cast<std::uint16_t>(plan_elements.size() - s.first);  // at most 64
+    s.interest |= numbers_of(definition) | s.slow;
     return s;
 }
 
@@ -150,7 +166,6 @@ void element_findings(int element, int first, int count, FieldWalk w, directory:
 // A slot's elements in plan_elements, where they are now.
 void point_at_elements(PlanSlot& s) {
     s.elements = plan_elements.data() + s.first;
-    s.elements_end = s.elements + s.count;
 }
 
 }  // namespace
@@ -171,7 +186,7 @@ void reset_field_checks(bool interactive, bool utf8) {
     f.plan = &NO_PLAN;
 }
 
-void fields_begin_slowly(const char* definition, PlanSlot& s) {
+void fields_begin_slowly(const char* definition, std::uint64_t slot_key, PlanSlot& s) {
     const PlanKey key{definition, directory::tables_in_force.release, directory::tables_in_force.interactive};
     auto it = plans.find(key);
     if (it == plans.end()) {
@@ -181,9 +196,8 @@ void fields_begin_slowly(const char* definition, PlanSlot& s) {
             for (PlanSlot& other : field_checks.slots) point_at_elements(other);
     }
     s = it->second;
+    s.key = slot_key;
     s.definition = definition;
-    s.release = std::get<1>(key);
-    s.interactive = std::get<2>(key);
     point_at_elements(s);
 }
 

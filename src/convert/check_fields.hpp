@@ -8,8 +8,10 @@
 // whether anything is to be found, which is seldom.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "convert/inline.hpp"
@@ -29,19 +31,22 @@ struct ElementPlan {
 
 // A definition under the tables in force, and its plan.
 struct PlanSlot {
+    std::uint64_t key = 0;  // plan_key of its tag when it was taken; 0 for none
     const char* definition = nullptr;
-    const directory::SlotTable* release = nullptr;
-    const directory::SlotTable* interactive = nullptr;
     std::uint64_t slow = 0;      // the fields whose values take field_value_slowly (every one for over 64 fields)
     std::uint64_t required = 0;  // fields that must have a value: mandatory simple elements, the
                                  // mandatory components of mandatory composites
-    const ElementPlan* elements = nullptr;  // the other elements
-    const ElementPlan* elements_end = nullptr;
-    std::uint32_t first = 0;  // the same as indexes of the run's list
+    // The fields whose values a check looks at: numbers, slow ones, and every
+    // field of an element whose facts make it mandatory or give it a
+    // mandatory component. A value of any other field needs nothing while no
+    // repertoire is checked.
+    std::uint64_t interest = 0;
+    const ElementPlan* elements = nullptr;  // the other elements, `count` of them
+    std::uint32_t first = 0;  // the same as an index of the run's list
     std::uint16_t count = 0;
     bool every = false;  // over 64 fields: the values' bits are in FieldChecks::wide
 };
-static_assert(sizeof(void*) != 8 || sizeof(PlanSlot) == 64);
+static_assert(sizeof(void*) != 8 || sizeof(PlanSlot) <= 64);
 
 inline constexpr int PLAN_SLOTS = 1024;
 inline const PlanSlot NO_PLAN{};  // nothing to find
@@ -50,7 +55,8 @@ inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in defin
 struct FieldChecks {
     std::uint64_t slow = 0;            // see PlanSlot
     std::uint64_t trap = 0;            // the fields whose values leave check_value's common path: slow, or
-                                       // every one in an envelope segment
+                                       // every one in an envelope segment and while a repertoire is checked
+    std::uint64_t interest = 0;        // see PlanSlot; every field where trap holds every one
     const PlanSlot* plan = &NO_PLAN;   // the segment's
     bool slow_seen = false;            // a value took the slow way (until the findings are said)
     bool interactive = false, utf8 = false;  // the run's -I and -utf8
@@ -64,19 +70,23 @@ extern FieldChecks field_checks;
 // A run starts (its -I and -utf8): no plans yet.
 void reset_field_checks(bool interactive, bool utf8);
 
-// The slot of a definition under the tables in force.
-MORVAD_INLINE PlanSlot& plan_slot(const char* definition) {
-    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(definition) ^
-                              reinterpret_cast<std::uintptr_t>(directory::tables_in_force.release);
+// The key of a definition's plan: its tag's three letters and the tables'
+// epoch, under which the tag stands for that definition alone.
+MORVAD_INLINE std::uint64_t plan_key(const char* definition) {
+    std::uint32_t tag;
+    std::memcpy(&tag, definition, 4);
+    if constexpr (std::endian::native == std::endian::little)
+        tag &= 0xFFFFFFu;
+    else
+        tag >>= 8;
+    return directory::tables_epoch << 24 | tag;
+}
+
+// The slot of a plan key.
+MORVAD_INLINE PlanSlot& plan_slot(std::uint64_t key) {
     return field_checks.slots[(key * 0x9E3779B97F4A7C15u) >> (64 - 10)];
 }
 static_assert(PLAN_SLOTS == 1 << 10);
-
-// Whether slot s holds the plan of the definition under the tables in force.
-MORVAD_INLINE bool plan_fits(const PlanSlot& s, const char* definition) {
-    return s.definition == definition && s.release == directory::tables_in_force.release &&
-           s.interactive == directory::tables_in_force.interactive;
-}
 
 // The segment's plan is the one in slot s.
 MORVAD_INLINE void fields_take(const PlanSlot& s) {
@@ -85,14 +95,23 @@ MORVAD_INLINE void fields_take(const PlanSlot& s) {
     f.plan = &s;
     f.slow = s.slow;
     f.trap = s.slow;
+    f.interest = s.interest;
 }
 
-// A converted segment begins: its plan (made on a miss).
-void fields_begin_slowly(const char* definition, PlanSlot& s);
+// Every value of the segment takes the slow way (an envelope segment, or a
+// repertoire checked).
+MORVAD_INLINE void fields_all_trapped() {
+    field_checks.trap = field_checks.interest = ~std::uint64_t{0};
+}
+
+// A converted segment begins: its plan (taken into the slot of its key on a
+// miss, made the first time).
+void fields_begin_slowly(const char* definition, std::uint64_t key, PlanSlot& s);
 MORVAD_INLINE void fields_begin(const char* definition) {
-    PlanSlot& s = plan_slot(definition);
-    if (!plan_fits(s, definition)) [[unlikely]]
-        fields_begin_slowly(definition, s);
+    const std::uint64_t key = plan_key(definition);
+    PlanSlot& s = plan_slot(key);
+    if (s.key != key) [[unlikely]]
+        fields_begin_slowly(definition, key, s);
     fields_take(s);
 }
 
@@ -115,7 +134,7 @@ MORVAD_INLINE bool fields_fine() {
     const PlanSlot& s = *f.plan;
     const std::uint64_t present = f.present;
     if (f.slow_seen || (present & s.required) != s.required) return false;
-    for (const ElementPlan* e = s.elements; e != s.elements_end; ++e) {
+    for (const ElementPlan *e = s.elements, *end = e + s.count; e != end; ++e) {
         const std::uint64_t m = present & e->fields;
         if (m == 0 ? e->mandatory : (m & e->mandatory_components) != e->mandatory_components) return false;
     }

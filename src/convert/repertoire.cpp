@@ -1,6 +1,6 @@
 #include "convert/repertoire.hpp"
 
-#include <array>
+#include <initializer_list>
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -11,57 +11,36 @@ namespace morvad::convert {
 
 namespace {
 
-// A byte a block scan flags: outside r, and no line break.
-constexpr bool flagged(Repertoire r, unsigned c) {
-    return c != '\n' && c != '\r' && !byte_in(r, static_cast<unsigned char>(c));
-}
-
-// The flagged bytes of a repertoire as two tables of sixteen, one by the
-// byte's low four bits and one by its high four: c is flagged exactly when
-// lo[c % 16] & hi[c / 16] is not 0. Each bit of the tables stands for one
-// set of low nibbles that some high nibbles flag; eight bits hold every
-// repertoire here (the build stops otherwise).
-struct Nibbles {
-    alignas(16) std::array<std::uint8_t, 16> lo{}, hi{};
-};
-
-constexpr Nibbles nibbles_of(Repertoire r) {
-    Nibbles t;
-    std::array<std::uint16_t, 8> sets{};
+// Fills t with the bytes c that `flagged` says; false when they take more
+// than eight sets of low nibbles.
+template <class Flagged>
+bool fill_tables(BlockScan& t, Flagged flagged) {
+    std::uint16_t sets[8] = {};
     int count = 0;
     for (unsigned h = 0; h < 16; ++h) {
         std::uint16_t set = 0;
         for (unsigned l = 0; l < 16; ++l)
-            if (flagged(r, h * 16 + l)) set = static_cast<std::uint16_t>(set | 1u << l);
+            if (flagged(h * 16 + l)) set = static_cast<std::uint16_t>(set | 1u << l);
+        t.hi[h] = 0;
         if (set == 0) continue;
         int k = 0;
-        while (k < count && sets[static_cast<std::size_t>(k)] != set) ++k;
+        while (k < count && sets[k] != set) ++k;
         if (k == count) {
-            if (count == 8) throw "more than eight sets of low nibbles";
-            sets[static_cast<std::size_t>(count++)] = set;
+            if (count == 8) return false;
+            sets[count++] = set;
         }
-        t.hi[h] = static_cast<std::uint8_t>(t.hi[h] | 1u << k);
-        for (unsigned l = 0; l < 16; ++l)
-            if (set >> l & 1u) t.lo[l] = static_cast<std::uint8_t>(t.lo[l] | 1u << k);
+        t.hi[h] = static_cast<std::uint8_t>(1u << k);
     }
-    return t;
-}
-
-constexpr std::array<Nibbles, 5> NIBBLES = {nibbles_of(Repertoire::none), nibbles_of(Repertoire::unoa),
-                                            nibbles_of(Repertoire::unob), nibbles_of(Repertoire::unoc),
-                                            nibbles_of(Repertoire::unow)};
-
-constexpr bool tables_exact(Repertoire r) {
-    const Nibbles& t = NIBBLES[static_cast<std::size_t>(r)];
-    for (unsigned c = 0; c < 256; ++c)
-        if (((t.lo[c % 16] & t.hi[c / 16]) != 0) != flagged(r, c)) return false;
+    for (unsigned l = 0; l < 16; ++l) {
+        t.lo[l] = 0;
+        for (int k = 0; k < count; ++k)
+            if (sets[k] >> l & 1u) t.lo[l] = static_cast<std::uint8_t>(t.lo[l] | 1u << k);
+    }
     return true;
 }
-static_assert(tables_exact(Repertoire::unoa) && tables_exact(Repertoire::unob) && tables_exact(Repertoire::unoc) &&
-              tables_exact(Repertoire::unow));
 
 // The bytes from k on, one at a time.
-bool bytes_hold(const Nibbles& t, const unsigned char* p, std::size_t k, std::size_t n) {
+bool bytes_hold(const BlockScan& t, const unsigned char* p, std::size_t k, std::size_t n) {
     for (; k < n; ++k)
         if ((t.lo[p[k] % 16] & t.hi[p[k] / 16]) != 0) return true;
     return false;
@@ -78,10 +57,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i flags_32(__m256i l
     return _mm256_and_si256(l, h);
 }
 
-// holds_outside, 32 bytes a step.
-__attribute__((target("avx2"))) bool holds_avx2(const Nibbles& t, const unsigned char* p, std::size_t n) {
-    const __m256i lo = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.lo.data())));
-    const __m256i hi = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.hi.data())));
+// holds_flagged, 32 bytes a step.
+__attribute__((target("avx2"))) bool holds_avx2(const BlockScan& t, const unsigned char* p, std::size_t n) {
+    const __m256i lo = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.lo)));
+    const __m256i hi = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t.hi)));
     std::size_t k = 0;
     for (; n - k >= 128; k += 128) {
         const __m256i any = _mm256_or_si256(_mm256_or_si256(flags_32(lo, hi, p + k), flags_32(lo, hi, p + k + 32)),
@@ -100,27 +79,59 @@ const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
 
 }  // namespace
 
-bool holds_outside(Repertoire r, const unsigned char* p, std::size_t n) {
-#if MORVAD_AVX2_SCAN
-    if (HAS_AVX2) return holds_avx2(NIBBLES[static_cast<std::size_t>(r)], p, n);
-#endif
-    return holds_outside_narrow(r, p, n);
+BlockScan block_scan(Repertoire r, unsigned char es, unsigned char cs, unsigned char st, unsigned char rc) {
+    BlockScan t;
+    t.repertoire = r;
+    auto pass = [&](unsigned char c) {
+        for (int k = 0; k < t.passed_count; ++k)
+            if (t.passed[k] == c) return;
+        if (!byte_in(r, c)) t.passed[t.passed_count++] = c;
+    };
+    // A line break is data only as a separator released; without a release
+    // character no separator is.
+    const bool released = rc != 0;
+    for (unsigned char c : {static_cast<unsigned char>('\n'), static_cast<unsigned char>('\r')})
+        if (!released || (c != es && c != cs && c != st)) pass(c);
+    const int breaks = t.passed_count;
+    if (!released)
+        for (unsigned char c : {es, cs, st}) pass(c);
+    auto flagged = [&](unsigned c) {
+        for (int k = 0; k < t.passed_count; ++k)
+            if (t.passed[k] == c) return false;
+        return !byte_in(r, static_cast<unsigned char>(c));
+    };
+    if (!fill_tables(t, flagged)) {
+        t.passed_count = breaks;
+        fill_tables(t, flagged);
+    }
+    return t;
 }
 
-bool holds_outside_narrow(Repertoire r, const unsigned char* p, std::size_t n) {
+bool holds_flagged(const BlockScan& t, const unsigned char* p, std::size_t n) {
+#if MORVAD_AVX2_SCAN
+    if (HAS_AVX2) return holds_avx2(t, p, n);
+#endif
+    return holds_flagged_narrow(t, p, n);
+}
+
+bool holds_flagged_narrow(const BlockScan& t, const unsigned char* p, std::size_t n) {
     std::size_t k = 0;
 #if defined(__SSE2__)
-    const __m128i lf = bytes_of('\n'), cr = bytes_of('\r');
+    // The repertoire's lanes by ranges, less those of the bytes passed over.
+    __m128i passed[5];
+    for (int i = 0; i < t.passed_count; ++i) passed[i] = bytes_of(t.passed[i]);
     auto flags = [&](std::size_t at) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
-        return _mm_andnot_si128(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)), outside_lanes_16(r, v));
+        __m128i over = _mm_setzero_si128();
+        for (int i = 0; i < t.passed_count; ++i) over = _mm_or_si128(over, _mm_cmpeq_epi8(v, passed[i]));
+        return _mm_andnot_si128(over, outside_lanes_16(t.repertoire, v));
     };
     for (; n - k >= 64; k += 64) {
         const __m128i any = _mm_or_si128(_mm_or_si128(flags(k), flags(k + 16)), _mm_or_si128(flags(k + 32), flags(k + 48)));
         if (_mm_movemask_epi8(any) != 0) return true;
     }
 #endif
-    return bytes_hold(NIBBLES[static_cast<std::size_t>(r)], p, k, n);
+    return bytes_hold(t, p, k, n);
 }
 
 }  // namespace morvad::convert

@@ -71,13 +71,34 @@ MORVAD_INLINE unsigned outside_16(Repertoire r, __m128i v) {
 }
 #endif
 
-// Whether the n bytes at p hold one outside the repertoire r (not none)
-// that is not a line break: line breaks are never data, a segment reads
-// them over as transport wherever they stand. 32 bytes a step where the
-// processor has AVX2, else 16 (SSE2) or one.
-bool holds_outside(Repertoire r, const unsigned char* p, std::size_t n);
+// The block scan of whole input buffers (-check under -au/-bu): which bytes
+// it flags, made for a repertoire and the separator set in force. It passes
+// over the bytes that are never data: the line breaks (read over as
+// transport, or separators that cannot be released), and without a release
+// character the separators. Everything else outside the repertoire is
+// flagged.
+struct BlockScan {
+    // The flagged bytes as two tables of sixteen, by the byte's low four bits
+    // and by its high four: c is flagged exactly when lo[c % 16] & hi[c / 16]
+    // is not 0 (each bit stands for one set of low nibbles that some high
+    // nibbles flag).
+    alignas(16) std::uint8_t lo[16] = {}, hi[16] = {};
+    Repertoire repertoire = Repertoire::none;
+    unsigned char passed[5] = {};  // the bytes passed over though outside it
+    int passed_count = 0;
+};
 
-// holds_outside without AVX2 (what it does on a processor without it).
-bool holds_outside_narrow(Repertoire r, const unsigned char* p, std::size_t n);
+// The scan for r under the separator set s. Eight sets of low nibbles are
+// enough for every repertoire with the line breaks passed over; when the
+// separators passed over too would take more, they are flagged instead
+// (the scan then flags more than it must, never less).
+BlockScan block_scan(Repertoire r, unsigned char es, unsigned char cs, unsigned char st, unsigned char rc);
+
+// Whether the n bytes at p hold a byte the scan flags. 32 bytes a step where
+// the processor has AVX2, else 16 (SSE2) or one.
+bool holds_flagged(const BlockScan& t, const unsigned char* p, std::size_t n);
+
+// holds_flagged without AVX2 (what it does on a processor without it).
+bool holds_flagged_narrow(const BlockScan& t, const unsigned char* p, std::size_t n);
 
 }  // namespace morvad::convert

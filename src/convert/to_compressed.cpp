@@ -428,9 +428,9 @@ MORVAD_NOINLINE const char* plain_fields([[maybe_unused]] const char* definition
             // A lead '0' is the value 0 (an envelope segment keeps it).
             static constexpr char zero_value[16] = {'0'};
             if (lead == '0')
-                check_value(fieldno, fs.type, zero_value, 1);
+                check_written_value(fieldno, fs.type, zero_value, 1);
             else
-                check_value(fieldno, fs.type, text + start, end - start);
+                check_written_value(fieldno, fs.type, text + start, end - start);
         }
         if (is_numeric(fs.type) && totals) cntnum += value_of(text, width);
         if (*p == '+') {
@@ -573,13 +573,13 @@ int compress_line(const char* definition, const Seps& s, const Settings& set) {
             char total[TOTAL_TEXT + (check ? 16 : 0)] = {};  // -check reads 16 bytes a step
             prtCntNum(total);
             put_field(total, f.type, std::strlen(total), seps, force, totals, &written, &written_n);
-            if constexpr (check) check_value(fieldno, f.type, written, written_n);
+            if constexpr (check) check_written_value(fieldno, f.type, written, written_n);
             num = false;
         } else if constexpr (check) {
             const bool filled = force && count > 0 && number_empty(text, count, f.type);
             wrote = put_field(text, f.type, count, seps, force, totals, &written, &written_n);
             if (filled) written_n = 0;  // the field was empty
-            check_value(fieldno, f.type, written, written_n);
+            check_written_value(fieldno, f.type, written, written_n);
         } else {
             wrote = put_field(text, f.type, count, seps, force, totals);
         }

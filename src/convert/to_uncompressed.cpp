@@ -620,6 +620,9 @@ MORVAD_NOINLINE int walk_ended(const Seps& s, int c, int elements, int fieldno) 
 // segment's findings are said at its end.
 template <bool CHECK>
 MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, const Settings& settings) {
+    if constexpr (CHECK)
+        if (!same_seps(seps, value_checks.seps)) [[unlikely]]
+            check_separators(seps);
     set_stop_bytes(stops, seps);  // ready for gather
     warnings_for(definition, io::LINENO);
     utf8_fields = settings.utf8;

@@ -17,6 +17,7 @@ char PREVMSTYPEVER[TEXTLEN];
 int DIRECNO;
 
 TablesInForce tables_in_force;
+std::uint64_t tables_epoch = 1;
 
 namespace {
 
@@ -28,6 +29,16 @@ bool later_known = false;
 bool pointed_to_x[RELEASE_CODES + 1];
 
 bool known_code(int code) { return code >= 1 && code <= RELEASE_CODES; }
+
+// What select_tables selected last.
+struct Selection {
+    const SlotTable* interactive = nullptr;
+    const SlotTable* release = nullptr;
+    int code = -1;
+    bool version = false;
+    bool operator==(const Selection&) const = default;
+};
+Selection selection;
 
 // Whether the message version in force selects the release's table of
 // message version S: MSTYPEVER is "S" and the release has one.
@@ -42,6 +53,8 @@ void reset(bool later_releases) {
     for (bool& p : pointed_to_x) p = false;
     DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
     DIRECNO = 0;
+    selection = Selection{};
+    ++tables_epoch;
     select_tables();
 }
 
@@ -66,6 +79,11 @@ void select_tables() {
     tables_in_force.interactive = t.interactive >= 0 ? &slot_tables[t.interactive] : nullptr;
     tables_in_force.release = t.release >= 0 ? &slot_tables[t.release] : nullptr;
     select_user_scopes(DIRECNO, version);
+    const Selection now{tables_in_force.interactive, tables_in_force.release, DIRECNO, version};
+    if (!(now == selection)) {
+        selection = now;
+        ++tables_epoch;
+    }
 }
 
 int findTheDIREC(const char* name) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "directory/tables.hpp"
 
@@ -56,5 +57,11 @@ extern TablesInForce tables_in_force;
 // Takes over the release in force (DIRECNO, MSTYPEVER) for the lookup: the
 // built-in tables and the -T sections; called wherever they change.
 void select_tables();
+
+// A number that changes (counting up from 1, never back) whenever
+// select_tables selects other tables or sections than the time before, and
+// at reset: while it stays, a tag looks up the same definition, so a cache
+// may key on tag and epoch.
+extern std::uint64_t tables_epoch;
 
 }  // namespace morvad::directory
