@@ -100,7 +100,7 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
 // message, not a service segment), else false with nothing done.
 MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
     const std::uint64_t key = plan_key(definition);
-    const PlanSlot& p = plan_slot(key);
+    PlanSlot& p = plan_slot(key);
     SegmentChecks& s = segment_checks;
     if (p.key != key || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open) return false;
     fields_take(p);
@@ -230,8 +230,8 @@ MORVAD_NOINLINE void value_other(int fieldno, char type, const char* text, std::
 // line, and a number is tested in one load and a few compares.
 MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
     FieldChecks& f = field_checks;
+    if ((f.interest >> (static_cast<unsigned>(fieldno) & 63) & 1) == 0) return;
     const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
-    if ((f.interest & bit) == 0) return;
 #if defined(__SSE2__)
     if (n - 1 < 16) {  // 1 to 16 bytes
         f.present |= bit;

@@ -45,11 +45,15 @@ struct PlanSlot {
     std::uint32_t first = 0;  // the same as an index of the run's list
     std::uint16_t count = 0;
     bool every = false;  // over 64 fields: the values' bits are in FieldChecks::wide
+    // The fields with a value of the last segment of this slot found without
+    // finding (all fields, always without one, until then): a segment with
+    // the same ones has none either.
+    std::uint64_t fine = ~std::uint64_t{0};
 };
 static_assert(sizeof(void*) != 8 || sizeof(PlanSlot) <= 64);
 
 inline constexpr int PLAN_SLOTS = 1024;
-inline const PlanSlot NO_PLAN{};  // nothing to find
+inline PlanSlot NO_PLAN{};  // nothing to find
 inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in definition has more
 
 struct FieldChecks {
@@ -57,7 +61,7 @@ struct FieldChecks {
     std::uint64_t trap = 0;            // the fields whose values leave check_value's common path: slow, or
                                        // every one in an envelope segment and while a repertoire is checked
     std::uint64_t interest = 0;        // see PlanSlot; every field where trap holds every one
-    const PlanSlot* plan = &NO_PLAN;   // the segment's
+    PlanSlot* plan = &NO_PLAN;         // the segment's
     bool slow_seen = false;            // a value took the slow way (until the findings are said)
     bool interactive = false, utf8 = false;  // the run's -I and -utf8
     char decimal = 0;  // the decimal mark the last service string advice declared; 0 for none
@@ -89,7 +93,7 @@ MORVAD_INLINE PlanSlot& plan_slot(std::uint64_t key) {
 static_assert(PLAN_SLOTS == 1 << 10);
 
 // The segment's plan is the one in slot s.
-MORVAD_INLINE void fields_take(const PlanSlot& s) {
+MORVAD_INLINE void fields_take(PlanSlot& s) {
     FieldChecks& f = field_checks;
     f.present = 0;
     f.plan = &s;
@@ -131,13 +135,16 @@ MORVAD_INLINE void field_value(int fieldno, const char* text, std::size_t n) {
 // Whether the segment's fields have no finding (see field_findings).
 MORVAD_INLINE bool fields_fine() {
     const FieldChecks& f = field_checks;
-    const PlanSlot& s = *f.plan;
+    PlanSlot& s = *f.plan;
     const std::uint64_t present = f.present;
-    if (f.slow_seen || (present & s.required) != s.required) return false;
+    if (f.slow_seen) return false;
+    if (present == s.fine) return true;  // as the last one
+    if ((present & s.required) != s.required) return false;
     for (const ElementPlan *e = s.elements, *end = e + s.count; e != end; ++e) {
         const std::uint64_t m = present & e->fields;
         if (m == 0 ? e->mandatory : (m & e->mandatory_components) != e->mandatory_components) return false;
     }
+    s.fine = present;
     return true;
 }
 
