@@ -224,13 +224,12 @@ MORVAD_NOINLINE void value_trapped(int fieldno, char type, const char* text, std
 MORVAD_NOINLINE void value_other(int fieldno, char type, const char* text, std::size_t n);
 
 // A value of the segment as -au/-bu reads it (see value_slowly): checked
-// here when it has no finding, which is nearly always. Only the fields of
-// FieldChecks::interest are looked at: their bit is set, the slow ones
-// (FieldChecks::trap, every one while a repertoire is checked) go out of
-// line, and a number is tested in one load and a few compares.
+// here when it has no finding, which is nearly always. Its field's bit is
+// set; the fields to look at more closely (FieldChecks::trap, every one
+// while a repertoire is checked) go out of line, and a number of up to 16
+// bytes is tested in one load and a few compares.
 MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::size_t n) {
     FieldChecks& f = field_checks;
-    if ((f.interest >> (static_cast<unsigned>(fieldno) & 63) & 1) == 0) return;
     const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
 #if defined(__SSE2__)
     if (n - 1 < 16) {  // 1 to 16 bytes

@@ -35,31 +35,16 @@ directory::DefinitionFacts facts_of(const char* definition) {
                                      field_checks.interactive);
 }
 
-// The numeric fields of a definition's first 64, a bit each.
-std::uint64_t numbers_of(const char* definition) {
-    std::uint64_t numbers = 0;
-    int fieldno = 0;
-    for (FieldWalk w(definition + 4); w.next() && fieldno < 64; ++fieldno)
-        if (is_numeric(field_spec(w.p).type)) numbers |= std::uint64_t{1} << fieldno;
-    return numbers;
-}
-
 // The plan of a definition (see PlanSlot); its elements are added to
 // plan_elements.
 PlanSlot make_plan(const char* definition) {
     PlanSlot s;
     s.first = static_cast<std::uint32_t>(plan_elements.size());
     directory::DefinitionFacts facts = facts_of(definition);
-    if (!facts.known()) {
-        s.interest = numbers_of(definition);
-        return s;
-    }
+    if (!facts.known()) return s;
     int fieldno = 0;
     ElementPlan e{};
     auto close = [&] {
-        // A finding tells an absent element from an absent component: every
-        // field of an element with facts to find counts.
-        if (e.mandatory || e.mandatory_components != 0) s.interest |= e.fields;
         const bool simple = (e.fields & (e.fields - 1)) == 0;
         if (e.mandatory && (simple || e.mandatory_components != 0))
             s.required |= simple ? e.fields : e.mandatory_components;
@@ -71,7 +56,7 @@ PlanSlot make_plan(const char* definition) {
         if (fieldno >= 64) {  // a long definition: every value takes the slow way
             plan_elements.resize(s.first);
             PlanSlot every;
-            every.slow = every.required = every.interest = ~std::uint64_t{0};  // the end too
+            every.slow = every.required = ~std::uint64_t{0};  // the end too
             every.first = s.first;
             every.every = true;
             return every;
@@ -86,7 +71,6 @@ PlanSlot make_plan(const char* definition) {
     }
     close();
     s.count = static_cast<std::uint16_t>(plan_elements.size() - s.first);  // at most 64
-    s.interest |= numbers_of(definition) | s.slow;
     return s;
 }
 

@@ -36,11 +36,6 @@ struct PlanSlot {
     std::uint64_t slow = 0;      // the fields whose values take field_value_slowly (every one for over 64 fields)
     std::uint64_t required = 0;  // fields that must have a value: mandatory simple elements, the
                                  // mandatory components of mandatory composites
-    // The fields whose values a check looks at: numbers, slow ones, and every
-    // field of an element whose facts make it mandatory or give it a
-    // mandatory component. A value of any other field needs nothing while no
-    // repertoire is checked.
-    std::uint64_t interest = 0;
     const ElementPlan* elements = nullptr;  // the other elements, `count` of them
     std::uint32_t first = 0;  // the same as an index of the run's list
     std::uint16_t count = 0;
@@ -60,7 +55,6 @@ struct FieldChecks {
     std::uint64_t slow = 0;            // see PlanSlot
     std::uint64_t trap = 0;            // the fields whose values leave check_value's common path: slow, or
                                        // every one in an envelope segment and while a repertoire is checked
-    std::uint64_t interest = 0;        // see PlanSlot; every field where trap holds every one
     PlanSlot* plan = &NO_PLAN;         // the segment's
     bool slow_seen = false;            // a value took the slow way (until the findings are said)
     bool interactive = false, utf8 = false;  // the run's -I and -utf8
@@ -99,13 +93,12 @@ MORVAD_INLINE void fields_take(PlanSlot& s) {
     f.plan = &s;
     f.slow = s.slow;
     f.trap = s.slow;
-    f.interest = s.interest;
 }
 
 // Every value of the segment takes the slow way (an envelope segment, or a
 // repertoire checked).
 MORVAD_INLINE void fields_all_trapped() {
-    field_checks.trap = field_checks.interest = ~std::uint64_t{0};
+    field_checks.trap = ~std::uint64_t{0};
 }
 
 // A converted segment begins: its plan (taken into the slot of its key on a
