@@ -387,9 +387,7 @@ void check_separators(const Seps& s) {
 
 void check_decimal_mark(char c) {
     value_checks.decimal = c;
-    value_checks.mark = c != 0 ? c : '.';
-    std::memset(value_checks.marks, value_checks.mark, sizeof value_checks.marks);
-    value_checks.plain_mark = value_checks.mark == '.' || value_checks.mark == ',';
+    value_checks.plain_mark = c == 0 || c == '.' || c == ',';
     field_checks.decimal = c;
 }
 

@@ -8,6 +8,7 @@
 // said in the order envelope, structure, syntax.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -45,10 +46,7 @@ struct ValueChecks {
     std::uint8_t folds = 0;
     Seps seps{0, 0, 0, 0};  // the separators of the last segment converted (-au/-bu)
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
-    char mark = '.';      // the same, '.' for none
-    alignas(16) char marks[16] = {'.', '.', '.', '.', '.', '.', '.', '.',
-                                  '.', '.', '.', '.', '.', '.', '.', '.'};  // mark, 16 times
-    bool plain_mark = true;  // mark is '.' or ',': a number's bytes are in every repertoire
+    bool plain_mark = true;  // the declared mark is none, '.' or ',': a number's bytes are in every repertoire
 };
 extern ValueChecks value_checks;
 
@@ -167,19 +165,19 @@ MORVAD_INLINE unsigned digits_16(__m128i v) {
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of('0' - 1)), _mm_cmplt_epi8(v, bytes_of('9' + 1)))));
 }
 
-// is_number_text for the lanes `keep` (n <= 16 from lane 0) of v.
-MORVAD_INLINE bool number_16(__m128i v, unsigned keep) {
-    const unsigned d = digits_16(v) & keep;
-    if (d == keep) return true;  // digits only
-    const __m128i declared = _mm_load_si128(reinterpret_cast<const __m128i*>(value_checks.marks));
-    const __m128i marks_v = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, bytes_of('.')), _mm_cmpeq_epi8(v, bytes_of(','))),
-                                         _mm_cmpeq_epi8(v, declared));
-    const unsigned marks = static_cast<unsigned>(_mm_movemask_epi8(marks_v)) & keep;
-    const unsigned rest = keep & ~(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, bytes_of('-')))) & 1u);
-    if (((d | marks) & rest) != rest || (marks & (marks - 1)) != 0) return false;
-    // A digit first (after the sign), and one on each side of a mark.
-    if ((d & rest & (0u - rest)) == 0) return false;
-    return marks == 0 || ((d & (marks << 1)) != 0 && (d & (marks >> 1)) != 0);
+// is_number_text of the n (1 to 16) bytes at text, whose digits are the
+// bits of `digits` (lane k, byte k): once a leading "-" is set aside, at most
+// one byte may be other than a digit, and it must be a decimal mark with a
+// digit on each side.
+MORVAD_INLINE bool number_lanes(const char* text, std::size_t n, unsigned digits) {
+    const unsigned keep = (2u << (n - 1)) - 1;
+    const unsigned minus = text[0] == '-' ? 1u : 0u;
+    const unsigned others = keep & ~digits & ~minus;
+    if (others == 0) return n > minus;
+    const unsigned at = static_cast<unsigned>(std::countr_zero(others));
+    if ((others & (others - 1)) != 0 || at <= minus || at + 1 >= n) return false;
+    const char c = text[at];
+    return c == '.' || c == ',' || (c == value_checks.decimal && c != 0);
 }
 #endif
 
@@ -205,8 +203,9 @@ MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std:
     // The lanes from n on leave the 32 bits of a mask shifted by 32 - n.
     const ValueChecks& c = value_checks;
     if (is_numeric(type)) {
-        const bool digits_only = static_cast<std::uint32_t>(~digits_16(v) << (32 - n)) == 0;
-        if (!digits_only && !number_16(v, (2u << (n - 1)) - 1)) return value_slowly(fieldno, type, text, n);
+        const unsigned d = digits_16(v);
+        const bool digits_only = static_cast<std::uint32_t>(~d << (32 - n)) == 0;
+        if (!digits_only && !number_lanes(text, n, d)) return value_slowly(fieldno, type, text, n);
         if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
     }
     const std::uint8_t mode = c.mode;
@@ -239,7 +238,7 @@ MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::si
         if (is_numeric(type)) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
             const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(in_range_16(v, '0', '9')));
-            if (static_cast<std::uint32_t>(~d << (32 - n)) != 0 && !number_16(v, (2u << (n - 1)) - 1)) [[unlikely]]
+            if (static_cast<std::uint32_t>(~d << (32 - n)) != 0 && !number_lanes(text, n, d)) [[unlikely]]
                 return value_slowly(fieldno, type, text, n);
         }
         return;

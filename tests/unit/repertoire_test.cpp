@@ -46,6 +46,29 @@ TEST(Repertoire, ValuesOfEveryLength) {
             }
 }
 
+#if defined(__SSE2__)
+TEST(Repertoire, NumberLanesAgreeWithTheByteWiseTest) {
+    // Every text of up to six bytes of digits, marks, signs and a letter,
+    // without and with a declared decimal mark.
+    const char alphabet[] = {'0', '7', '.', ',', '-', 'A', '/'};
+    for (char declared : {'\0', '/'}) {
+        check_decimal_mark(declared);
+        for (std::size_t n = 1; n <= 6; ++n) {
+            std::size_t count = 1;
+            for (std::size_t k = 0; k < n; ++k) count *= sizeof alphabet;
+            for (std::size_t code = 0; code < count; ++code) {
+                char text[32] = {};
+                for (std::size_t k = 0, c = code; k < n; ++k, c /= sizeof alphabet) text[k] = alphabet[c % sizeof alphabet];
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+                const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(in_range_16(v, '0', '9')));
+                ASSERT_EQ(number_lanes(text, n, digits), is_number_text(text, n)) << std::string(text, n) << " " << declared;
+            }
+        }
+    }
+    check_decimal_mark('\0');
+}
+#endif
+
 // Block lengths around the steps of the scans (16, 32, 64 and 128 bytes).
 constexpr std::size_t LENGTHS[] = {0, 1, 15, 16, 17, 31, 32, 33, 63, 64, 65, 127, 128, 129, 160, 255, 300};
 
