@@ -74,7 +74,13 @@ __attribute__((target("avx2"))) bool holds_avx2(const BlockScan& t, const unsign
     return bytes_hold(t, p, k, n);
 }
 
-const bool HAS_AVX2 = __builtin_cpu_supports("avx2");
+// Asked once, at start-up; the processor's model is read first, as it may
+// not be yet while static objects are made.
+bool has_avx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+const bool HAS_AVX2 = has_avx2();
 #endif
 
 }  // namespace
