@@ -3,8 +3,6 @@
 #include <charconv>
 #include <initializer_list>
 #include <cstring>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "convert/definition_walk.hpp"
@@ -18,11 +16,41 @@ FieldChecks field_checks;
 
 namespace {
 
-// Every plan made in the run, by definition and tables in force, its
-// elements in one list (the slots hold copies).
-using PlanKey = std::tuple<const char*, const directory::SlotTable*, const directory::SlotTable*>;
-std::map<PlanKey, PlanSlot> plans;
+// Every plan made in the run, its key set (definition and tables in force),
+// its elements in one list (the slots hold copies). A slot that another
+// definition took over is filled again from here: `plan_at` finds a plan by
+// open addressing, an index into `plans` plus one per entry (0 for none),
+// at most half of them used.
+std::vector<PlanSlot> plans;
+std::vector<std::uint32_t> plan_at;
 std::vector<ElementPlan> plan_elements;
+
+std::size_t plan_hash(const char* definition, const directory::SlotTable* release,
+                      const directory::SlotTable* interactive) {
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u ^
+                              reinterpret_cast<std::uintptr_t>(release) * 0xC2B2AE3D27D4EB4Fu ^
+                              reinterpret_cast<std::uintptr_t>(interactive);
+    return static_cast<std::size_t>(key ^ key >> 29);
+}
+
+// The entry of plan_at for the key: its plan's, or the free one to use.
+std::uint32_t& plan_entry(const char* definition, const directory::SlotTable* release,
+                          const directory::SlotTable* interactive) {
+    const std::size_t mask = plan_at.size() - 1;
+    for (std::size_t i = plan_hash(definition, release, interactive) & mask;; i = (i + 1) & mask) {
+        std::uint32_t& e = plan_at[i];
+        if (e == 0) return e;
+        const PlanSlot& p = plans[e - 1];
+        if (p.definition == definition && p.release == release && p.interactive == interactive) return e;
+    }
+}
+
+// plan_at twice as large, every plan entered again.
+void grow_plan_at() {
+    plan_at.assign(plan_at.empty() ? 1024 : plan_at.size() * 2, 0);
+    for (std::size_t k = 0; k < plans.size(); ++k)
+        plan_entry(plans[k].definition, plans[k].release, plans[k].interactive) = static_cast<std::uint32_t>(k + 1);
+}
 
 // The characters of the values of the fields that take the slow way (see
 // field_value_slowly), and of those how many a number does not count: a
@@ -157,6 +185,7 @@ void point_at_elements(PlanSlot& s) {
 
 void reset_field_checks(bool interactive, bool utf8) {
     plans.clear();
+    plan_at.clear();
     plan_elements.clear();
     plan_elements.reserve(4096);  // seldom to move (see fields_begin_slowly)
     FieldChecks& f = field_checks;
@@ -172,18 +201,25 @@ void reset_field_checks(bool interactive, bool utf8) {
 }
 
 void fields_begin_slowly(const char* definition, PlanSlot& s) {
-    const PlanKey key{definition, directory::tables_in_force.release, directory::tables_in_force.interactive};
-    auto it = plans.find(key);
-    if (it == plans.end()) {
+    const directory::SlotTable* release = directory::tables_in_force.release;
+    const directory::SlotTable* interactive = directory::tables_in_force.interactive;
+    if (plan_at.empty()) grow_plan_at();
+    std::uint32_t* e = &plan_entry(definition, release, interactive);
+    if (*e == 0) {
         const ElementPlan* base = plan_elements.data();
-        it = plans.emplace(key, make_plan(definition)).first;
+        PlanSlot made = make_plan(definition);
+        made.definition = definition;
+        made.release = release;
+        made.interactive = interactive;
+        plans.push_back(made);
+        *e = static_cast<std::uint32_t>(plans.size());
+        if (2 * plans.size() > plan_at.size()) grow_plan_at();
         if (plan_elements.data() != base)  // the list moved: the slots follow
             for (PlanSlot& other : field_checks.slots) point_at_elements(other);
+        s = plans.back();
+    } else {
+        s = plans[*e - 1];
     }
-    s = it->second;
-    s.definition = definition;
-    s.release = std::get<1>(key);
-    s.interactive = std::get<2>(key);
     point_at_elements(s);
 }
 
