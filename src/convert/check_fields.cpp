@@ -1,5 +1,6 @@
 #include "convert/check_fields.hpp"
 
+#include <array>
 #include <charconv>
 #include <initializer_list>
 #include <cstring>
@@ -24,6 +25,21 @@ namespace {
 std::vector<PlanSlot> plans;
 std::vector<std::uint32_t> plan_at;
 std::vector<ElementPlan> plan_elements;
+
+// The fixed lengths of a plan's first 64 fields (see fixed_width), and a
+// copy of them for each slot: a value that is not short is no finding.
+using Widths = std::array<std::uint8_t, 64>;
+std::vector<Widths> plan_widths;
+Widths slot_widths[PLAN_SLOTS];
+
+// A fixed length as Widths holds it: the length, 0x80 added for a format
+// of "n" (whose sign and decimal mark do not count); LONG_WIDTH for 127 and
+// more, whose values always go to field_findings.
+inline constexpr std::uint8_t LONG_WIDTH = 0x7F;
+std::uint8_t fixed_width(const directory::FieldFact& f) {
+    const int n = directory::fixed_length(f);
+    return static_cast<std::uint8_t>((n < LONG_WIDTH ? n : LONG_WIDTH) | (f.format[0] == 'n' ? 0x80 : 0));
+}
 
 std::size_t plan_hash(const char* definition, const directory::SlotTable* release,
                       const directory::SlotTable* interactive) {
@@ -65,7 +81,8 @@ directory::DefinitionFacts facts_of(const char* definition) {
 
 // The plan of a definition (see PlanSlot); its elements are added to
 // plan_elements.
-PlanSlot make_plan(const char* definition) {
+PlanSlot make_plan(const char* definition, Widths& widths) {
+    widths.fill(0);
     PlanSlot s;
     s.first = static_cast<std::uint32_t>(plan_elements.size());
     directory::DefinitionFacts facts = facts_of(definition);
@@ -95,7 +112,8 @@ PlanSlot make_plan(const char* definition) {
         e.fields |= bit;
         e.mandatory = e.mandatory || directory::element_mandatory(f);
         if (directory::component_mandatory(f)) e.mandatory_components |= bit;
-        if (directory::fixed_length(f) > 0) s.slow |= bit;
+        widths[static_cast<std::size_t>(fieldno)] = fixed_width(f);
+        if ((widths[static_cast<std::size_t>(fieldno)] & 0x7F) != 0) s.slow |= bit;
     }
     close();
     s.count = static_cast<std::uint16_t>(plan_elements.size() - s.first);  // at most 64
@@ -185,6 +203,7 @@ void point_at_elements(PlanSlot& s) {
 
 void reset_field_checks(bool interactive, bool utf8) {
     plans.clear();
+    plan_widths.clear();
     plan_at.clear();
     plan_elements.clear();
     plan_elements.reserve(4096);  // seldom to move (see fields_begin_slowly)
@@ -207,7 +226,8 @@ void fields_begin_slowly(const char* definition, PlanSlot& s) {
     std::uint32_t* e = &plan_entry(definition, release, interactive);
     if (*e == 0) {
         const ElementPlan* base = plan_elements.data();
-        PlanSlot made = make_plan(definition);
+        plan_widths.emplace_back();
+        PlanSlot made = make_plan(definition, plan_widths.back());
         made.definition = definition;
         made.release = release;
         made.interactive = interactive;
@@ -220,14 +240,13 @@ void fields_begin_slowly(const char* definition, PlanSlot& s) {
     } else {
         s = plans[*e - 1];
     }
+    slot_widths[&s - field_checks.slots] = plan_widths[*e - 1];
     point_at_elements(s);
 }
 
 void field_value_slowly(int fieldno, const char* text, std::size_t n) {
     if (n == 0 || fieldno < 0 || fieldno >= FIELD_BITS) return;
     FieldChecks& f = field_checks;
-    f.wide[fieldno / 64] |= std::uint64_t{1} << (fieldno % 64);
-    f.slow_seen = true;
     std::size_t count = n;
     if (f.utf8) {
         bool malformed = false;
@@ -242,6 +261,15 @@ void field_value_slowly(int fieldno, const char* text, std::size_t n) {
         }
     chars[fieldno] = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
     marks[fieldno] = m;
+    // A plan of up to 64 fields: only a short value is a finding.
+    const PlanSlot* p = f.plan;
+    if (!p->every && p != &NO_PLAN && fieldno < 64) {
+        const std::uint8_t w = slot_widths[p - f.slots][static_cast<std::size_t>(fieldno)];
+        const int width = w & 0x7F;
+        if (width != LONG_WIDTH && chars[fieldno] - ((w & 0x80) != 0 ? marks[fieldno] : 0) >= width) return;
+    }
+    f.wide[fieldno / 64] |= std::uint64_t{1} << (fieldno % 64);
+    f.slow_seen = true;
 }
 
 void field_findings(const char* definition, void (*say)(std::string_view text)) {
