@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdarg>
+#include <cstdint>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
@@ -239,16 +240,30 @@ Place place_of(int fieldno) {
     return Place{w.element, w.component};
 }
 
+// The field numbers of the kept values of the envelope definitions met, by
+// definition (a handful in a run), worked out once each.
+struct KeptOf {
+    const char* definition = nullptr;
+    int field[KEPT] = {};
+};
+KeptOf kept_of[16];
+
 // The field numbers of the values an envelope segment keeps.
 void keep_fields() {
+    const char* definition = segment_checks.definition;
+    KeptOf& k = kept_of[(reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u) >> 60];
+    if (k.definition != definition) {
+        k.definition = definition;
+        for (int i = 0; i < KEPT; ++i) k.field[i] = -1;
+        int fieldno = 0;
+        for (FieldWalk w(definition + 4); w.next() && w.element <= KEPT_ELEMENT[KEPT - 1]; ++fieldno)
+            for (int i = 0; i < KEPT; ++i)
+                if (w.element == KEPT_ELEMENT[i] && w.component == 1) k.field[i] = fieldno;
+    }
     for (int i = 0; i < KEPT; ++i) {
-        state.kept_field[i] = -1;
+        state.kept_field[i] = k.field[i];
         state.kept[i].clear();
     }
-    int fieldno = 0;
-    for (FieldWalk w(segment_checks.definition + 4); w.next(); ++fieldno)
-        for (int i = 0; i < KEPT; ++i)
-            if (w.element == KEPT_ELEMENT[i] && w.component == 1) state.kept_field[i] = fieldno;
 }
 
 Repertoire repertoire_named(std::string_view id) {
@@ -484,6 +499,7 @@ void reset_check() {
     segment_checks = SegmentChecks{};
     state.structure = directory::StructureName{};
     syntax_identifier.clear();
+    for (KeptOf& k : kept_of) k = KeptOf{};
 }
 
 }  // namespace morvad::convert
