@@ -49,6 +49,7 @@ struct State {
     Envelope envelope = Envelope::none;
     bool closes = false;          // a trailer that closes what it belongs to
     int kept_field[KEPT] = {};    // the field number of each kept value; -1 for none
+    std::uint64_t kept_bits = 0;  // bit fieldno % 64 of each
     std::string kept[KEPT];
     Findings findings;
     // The envelope.
@@ -245,6 +246,7 @@ Place place_of(int fieldno) {
 struct KeptOf {
     const char* definition = nullptr;
     int field[KEPT] = {};
+    std::uint64_t bits = 0;  // see State::kept_bits
 };
 KeptOf kept_of[16];
 
@@ -259,7 +261,11 @@ void keep_fields() {
         for (FieldWalk w(definition + 4); w.next() && w.element <= KEPT_ELEMENT[KEPT - 1]; ++fieldno)
             for (int i = 0; i < KEPT; ++i)
                 if (w.element == KEPT_ELEMENT[i] && w.component == 1) k.field[i] = fieldno;
+        k.bits = 0;
+        for (int i = 0; i < KEPT; ++i)
+            if (k.field[i] >= 0) k.bits |= std::uint64_t{1} << (k.field[i] & 63);
     }
+    state.kept_bits = k.bits;
     for (int i = 0; i < KEPT; ++i) {
         state.kept_field[i] = k.field[i];
         state.kept[i].clear();
@@ -428,10 +434,34 @@ void check_step(const Step& st) {
 }
 
 #if defined(__SSE2__)
+namespace {
+
+// Value `fieldno` of an envelope segment, kept if it is one of its kept ones.
+void keep_value(int fieldno, const char* text, std::size_t n) {
+    if ((state.kept_bits >> (static_cast<unsigned>(fieldno) & 63) & 1) == 0) return;
+    for (int i = 0; i < KEPT; ++i)
+        if (state.kept_field[i] == fieldno) state.kept[i].assign(text, n);
+}
+
+}  // namespace
+
 void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
     if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
-    if (value_checks.mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
-    value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    if (value_checks.mode & ValueChecks::EVERY) {
+        // The syntax identifier sets the repertoire: the slow way. Any other
+        // value is kept here and takes the common tests, which see the
+        // repertoire alone in the mode (value_slowly, on a finding, then
+        // keeps nothing again; a character finding clears the repertoire).
+        if (fieldno == state.kept_field[0] && state.envelope == Envelope::unb)
+            return value_slowly(fieldno, type, text, n);
+        keep_value(fieldno, text, n);
+        value_checks.mode &= static_cast<std::uint8_t>(~ValueChecks::EVERY);
+        value_tests_16(fieldno, type, text, n, v);
+        value_checks.mode |= ValueChecks::EVERY;
+        return;
+    }
+    value_tests_16(fieldno, type, text, n, v);
 }
 #endif
 
