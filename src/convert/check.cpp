@@ -242,18 +242,27 @@ Place place_of(int fieldno) {
 }
 
 // The field numbers of the kept values of the envelope definitions met, by
-// definition (a handful in a run), worked out once each.
+// definition (a handful in a run), worked out once each: open addressing;
+// when every entry is taken, one is taken over.
 struct KeptOf {
     const char* definition = nullptr;
     int field[KEPT] = {};
     std::uint64_t bits = 0;  // see State::kept_bits
 };
-KeptOf kept_of[16];
+inline constexpr std::size_t KEPT_OF = 64;
+KeptOf kept_of[KEPT_OF];
+
+KeptOf& kept_entry(const char* definition) {
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u) >> 58;
+    for (std::size_t probes = 1; probes < KEPT_OF; ++probes, i = (i + 1) % KEPT_OF)
+        if (kept_of[i].definition == definition || kept_of[i].definition == nullptr) break;
+    return kept_of[i];
+}
 
 // The field numbers of the values an envelope segment keeps.
 void keep_fields() {
     const char* definition = segment_checks.definition;
-    KeptOf& k = kept_of[(reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u) >> 60];
+    KeptOf& k = kept_entry(definition);
     if (k.definition != definition) {
         k.definition = definition;
         for (int i = 0; i < KEPT; ++i) k.field[i] = -1;
