@@ -17,14 +17,58 @@ FieldChecks field_checks;
 
 namespace {
 
-// Every plan made in the run, its key set (definition and tables in force),
-// its elements in one list (the slots hold copies). A slot that another
-// definition took over is filled again from here: `plan_at` finds a plan by
-// open addressing, an index into `plans` plus one per entry (0 for none),
-// at most half of them used.
+// Every plan of the run, by its key (definition and tables in force), its
+// elements in one list (the slots hold copies). A slot that another
+// definition took over is filled again from here. Two indexes into `plans`
+// (open addressing, entry k + 1 for plans[k], 0 for none, at most half of
+// them used): `plan_at` by key; `made_at` by definition and facts, which
+// are all a plan follows from, so that a definition whose facts come back
+// under other tables takes the plan made before.
 std::vector<PlanSlot> plans;
-std::vector<std::uint32_t> plan_at;
+std::vector<const std::uint16_t*> plan_facts;  // the facts' runs of each plan
+std::vector<std::uint32_t> plan_at, made_at;
 std::vector<ElementPlan> plan_elements;
+
+std::size_t mixed(const void* a, const void* b, const void* c) {
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(a) * 0x9E3779B97F4A7C15u ^
+                              reinterpret_cast<std::uintptr_t>(b) * 0xC2B2AE3D27D4EB4Fu ^
+                              reinterpret_cast<std::uintptr_t>(c);
+    return static_cast<std::size_t>(key ^ key >> 29);
+}
+
+// The entry of `at` whose plan k is `same`, or the free one to use.
+template <class Same>
+std::uint32_t& entry_of(std::vector<std::uint32_t>& at, std::size_t hash, Same same) {
+    const std::size_t mask = at.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+        if (at[i] == 0 || same(at[i] - 1)) return at[i];
+}
+
+std::uint32_t& plan_entry(const char* definition, const directory::SlotTable* release,
+                          const directory::SlotTable* interactive) {
+    return entry_of(plan_at, mixed(definition, release, interactive), [&](std::size_t k) {
+        const PlanSlot& p = plans[k];
+        return p.definition == definition && p.release == release && p.interactive == interactive;
+    });
+}
+
+std::uint32_t& made_entry(const char* definition, const std::uint16_t* facts) {
+    return entry_of(made_at, mixed(definition, facts, nullptr),
+                    [&](std::size_t k) { return plans[k].definition == definition && plan_facts[k] == facts; });
+}
+
+// Both indexes twice as large (1024 entries at first), every plan entered again.
+void grow_indexes() {
+    const std::size_t n = plan_at.empty() ? 1024 : plan_at.size() * 2;
+    plan_at.assign(n, 0);
+    made_at.assign(n, 0);
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        const auto entry = static_cast<std::uint32_t>(k + 1);
+        plan_entry(plans[k].definition, plans[k].release, plans[k].interactive) = entry;
+        std::uint32_t& m = made_entry(plans[k].definition, plan_facts[k]);
+        if (m == 0) m = entry;
+    }
+}
 
 // The fixed lengths of a plan's first 64 fields (see fixed_width), and a
 // copy of them for each slot: a value that is not short is no finding.
@@ -41,33 +85,6 @@ std::uint8_t fixed_width(const directory::FieldFact& f) {
     return static_cast<std::uint8_t>((n < LONG_WIDTH ? n : LONG_WIDTH) | (f.format[0] == 'n' ? 0x80 : 0));
 }
 
-std::size_t plan_hash(const char* definition, const directory::SlotTable* release,
-                      const directory::SlotTable* interactive) {
-    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u ^
-                              reinterpret_cast<std::uintptr_t>(release) * 0xC2B2AE3D27D4EB4Fu ^
-                              reinterpret_cast<std::uintptr_t>(interactive);
-    return static_cast<std::size_t>(key ^ key >> 29);
-}
-
-// The entry of plan_at for the key: its plan's, or the free one to use.
-std::uint32_t& plan_entry(const char* definition, const directory::SlotTable* release,
-                          const directory::SlotTable* interactive) {
-    const std::size_t mask = plan_at.size() - 1;
-    for (std::size_t i = plan_hash(definition, release, interactive) & mask;; i = (i + 1) & mask) {
-        std::uint32_t& e = plan_at[i];
-        if (e == 0) return e;
-        const PlanSlot& p = plans[e - 1];
-        if (p.definition == definition && p.release == release && p.interactive == interactive) return e;
-    }
-}
-
-// plan_at twice as large, every plan entered again.
-void grow_plan_at() {
-    plan_at.assign(plan_at.empty() ? 1024 : plan_at.size() * 2, 0);
-    for (std::size_t k = 0; k < plans.size(); ++k)
-        plan_entry(plans[k].definition, plans[k].release, plans[k].interactive) = static_cast<std::uint32_t>(k + 1);
-}
-
 // The characters of the values of the fields that take the slow way (see
 // field_value_slowly), and of those how many a number does not count: a
 // leading minus sign and its decimal mark.
@@ -81,11 +98,10 @@ directory::DefinitionFacts facts_of(const char* definition) {
 
 // The plan of a definition (see PlanSlot); its elements are added to
 // plan_elements.
-PlanSlot make_plan(const char* definition, Widths& widths) {
+PlanSlot make_plan(const char* definition, directory::DefinitionFacts facts, Widths& widths) {
     widths.fill(0);
     PlanSlot s;
     s.first = static_cast<std::uint32_t>(plan_elements.size());
-    directory::DefinitionFacts facts = facts_of(definition);
     if (!facts.known()) return s;
     int fieldno = 0;
     ElementPlan e{};
@@ -203,8 +219,10 @@ void point_at_elements(PlanSlot& s) {
 
 void reset_field_checks(bool interactive, bool utf8) {
     plans.clear();
+    plan_facts.clear();
     plan_widths.clear();
     plan_at.clear();
+    made_at.clear();
     plan_elements.clear();
     plan_elements.reserve(4096);  // seldom to move (see fields_begin_slowly)
     FieldChecks& f = field_checks;
@@ -219,28 +237,45 @@ void reset_field_checks(bool interactive, bool utf8) {
     f.plan = &NO_PLAN;
 }
 
-void fields_begin_slowly(const char* definition, PlanSlot& s) {
-    const directory::SlotTable* release = directory::tables_in_force.release;
-    const directory::SlotTable* interactive = directory::tables_in_force.interactive;
-    if (plan_at.empty()) grow_plan_at();
-    std::uint32_t* e = &plan_entry(definition, release, interactive);
-    if (*e == 0) {
+namespace {
+
+// A new plan for the definition under the tables in force: the one made
+// for its facts before, or made now. Its index.
+std::uint32_t new_plan(const char* definition) {
+    const directory::DefinitionFacts facts = facts_of(definition);
+    std::uint32_t& m = made_entry(definition, facts.runs());
+    PlanSlot p;
+    if (m != 0) {
+        p = plans[m - 1];
+        plan_widths.push_back(plan_widths[m - 1]);
+    } else {
         const ElementPlan* base = plan_elements.data();
         plan_widths.emplace_back();
-        PlanSlot made = make_plan(definition, plan_widths.back());
-        made.definition = definition;
-        made.release = release;
-        made.interactive = interactive;
-        plans.push_back(made);
-        *e = static_cast<std::uint32_t>(plans.size());
-        if (2 * plans.size() > plan_at.size()) grow_plan_at();
+        p = make_plan(definition, facts, plan_widths.back());
         if (plan_elements.data() != base)  // the list moved: the slots follow
             for (PlanSlot& other : field_checks.slots) point_at_elements(other);
-        s = plans.back();
-    } else {
-        s = plans[*e - 1];
+        m = static_cast<std::uint32_t>(plans.size() + 1);
     }
-    slot_widths[&s - field_checks.slots] = plan_widths[*e - 1];
+    p.definition = definition;
+    p.release = directory::tables_in_force.release;
+    p.interactive = directory::tables_in_force.interactive;
+    plans.push_back(p);
+    plan_facts.push_back(facts.runs());
+    return static_cast<std::uint32_t>(plans.size());
+}
+
+}  // namespace
+
+void fields_begin_slowly(const char* definition, PlanSlot& s) {
+    if (plan_at.empty()) grow_indexes();
+    std::uint32_t& e = plan_entry(definition, directory::tables_in_force.release, directory::tables_in_force.interactive);
+    std::uint32_t k = e;
+    if (k == 0) {
+        k = e = new_plan(definition);
+        if (2 * plans.size() > plan_at.size()) grow_indexes();
+    }
+    s = plans[k - 1];
+    slot_widths[&s - field_checks.slots] = plan_widths[k - 1];
     point_at_elements(s);
 }
 
