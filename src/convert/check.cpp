@@ -28,12 +28,35 @@ struct Findings {
 // An envelope segment's tag.
 enum class Envelope : std::uint8_t { none, unb, ung, unh, unt, une, unz, una };
 
+// A value kept from one segment for a later one: in place up to 35 bytes
+// (the references and counts of the UN's lengths), on the heap beyond.
+class KeptText {
+public:
+    void assign(const char* text, std::size_t n) {
+        n_ = n;
+        if (n <= sizeof small_)
+            std::memcpy(small_, text, n);
+        else
+            big_.assign(text, n);
+    }
+    void assign(std::string_view v) { assign(v.data(), v.size()); }
+    void clear() { n_ = 0; }
+    operator std::string_view() const {
+        return n_ <= sizeof small_ ? std::string_view(small_, n_) : std::string_view(big_);
+    }
+
+private:
+    char small_[35];
+    std::size_t n_ = 0;
+    std::string big_;
+};
+
 // A message, a group or an interchange: open from its header on; the line
 // of its header, its reference as written, what it holds so far.
 struct Opened {
     bool open = false;
     int line = 0;
-    std::string reference;
+    KeptText reference;
     long count = 0;   // group, interchange: its messages (a message's segments: segment_checks)
     long groups = 0;  // interchange: its groups
 };
@@ -50,7 +73,7 @@ struct State {
     bool closes = false;          // a trailer that closes what it belongs to
     int kept_field[KEPT] = {};    // the field number of each kept value; -1 for none
     std::uint64_t kept_bits = 0;  // bit fieldno % 64 of each
-    std::string kept[KEPT];
+    KeptText kept[KEPT];
     Findings findings;
     // The envelope.
     Opened message, group, interchange;
@@ -138,7 +161,7 @@ std::string_view without_trailing_blanks(std::string_view s) {
 }
 
 // Whether a count as written is a number whose value is m.
-bool agrees(const std::string& text, long m) {
+bool agrees(std::string_view text, long m) {
     if (text.empty() || !is_number_text(text.data(), text.size())) return false;
     std::size_t i = text[0] == '-' ? 1 : 0;
     unsigned long long v = 0;
@@ -158,8 +181,10 @@ void envelope_counts(Envelope e) {
     state.closes = false;
     auto opens = [&](Opened& o, const char* what, const char* trailer) {
         if (o.open) add(out, "the %s of line %d has no %s (error 13)", what, o.line, trailer);
-        o = Opened{true, segment_checks.line, std::move(o.reference), 0, 0};
+        o.open = true;
+        o.line = segment_checks.line;
         o.reference.clear();
+        o.count = o.groups = 0;
     };
     auto closes = [&](Opened& o, const char* what) {
         if (!o.open) add(out, "not inside %s (error 33)", what);
@@ -194,8 +219,8 @@ void envelope_counts(Envelope e) {
 // The counts and references a trailer compares, once its values are read.
 void envelope_closes() {
     std::string& out = state.findings.envelope;
-    const std::string& n = state.kept[0];
-    const std::string& r = state.kept[1];
+    const std::string_view n = state.kept[0];
+    const std::string_view r = state.kept[1];
     auto reference = [&](const Opened& o, const char* what, const char* header) {
         if (without_trailing_blanks(r) != without_trailing_blanks(o.reference))
             add(out, "%s reference '%s', its %s has '%s' (error 28)", what, quoted(r).c_str(), header,
@@ -507,9 +532,9 @@ void check_ends_slowly() {
     if (segment_checks.slow_end) {
         segment_checks.slow_end = false;
         if (state.closes) envelope_closes();
-        if (state.envelope == Envelope::unh) state.message.reference = state.kept[0];
-        if (state.envelope == Envelope::ung) state.group.reference = state.kept[2];
-        if (state.envelope == Envelope::unb) state.interchange.reference = state.kept[2];
+        if (state.envelope == Envelope::unh) state.message.reference.assign(state.kept[0]);
+        if (state.envelope == Envelope::ung) state.group.reference.assign(state.kept[2]);
+        if (state.envelope == Envelope::unb) state.interchange.reference.assign(state.kept[2]);
     }
     if (!fields_fine())
         field_findings(segment_checks.definition, [](std::string_view text) { add_parts(state.findings.fields, {text}); });
