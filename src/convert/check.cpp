@@ -160,11 +160,17 @@ std::string_view without_trailing_blanks(std::string_view s) {
     return s;
 }
 
-// Whether a count as written is a number whose value is m.
+// Whether a count as written is a number whose value is m. Digits alone
+// (nearly always) are read in one pass.
 bool agrees(std::string_view text, long m) {
-    if (text.empty() || !is_number_text(text.data(), text.size())) return false;
-    std::size_t i = text[0] == '-' ? 1 : 0;
     unsigned long long v = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && i < 12 && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = v * 10 + static_cast<unsigned>(text[i] - '0');
+    if (i == text.size() && i > 0 && i < 12) return v == static_cast<unsigned long long>(m);
+    if (text.empty() || !is_number_text(text.data(), text.size())) return false;
+    i = text[0] == '-' ? 1 : 0;
+    v = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (v > 1000000000000ULL) return false;
         v = v * 10 + static_cast<unsigned>(text[i] - '0');

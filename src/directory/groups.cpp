@@ -42,7 +42,8 @@ StructureName structure_name_in_force() {
     if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES) {
         n.release[0] = 'D';
         n.release[1] = '.';
-        std::strncpy(n.release + 2, release_codes[DIRECNO - 1], sizeof n.release - 3);
+        const char* code = release_codes[DIRECNO - 1];
+        for (std::size_t i = 0; i < sizeof n.release - 3 && code[i] != '\0'; ++i) n.release[2 + i] = code[i];
     }
     return n;
 }
