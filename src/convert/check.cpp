@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdarg>
+#include <cstdint>
 #include <initializer_list>
 #include <cstdio>
 #include <cstring>
@@ -28,12 +29,35 @@ struct Findings {
 // An envelope segment's tag.
 enum class Envelope : std::uint8_t { none, unb, ung, unh, unt, une, unz, una };
 
+// A value kept from one segment for a later one: in place up to 35 bytes
+// (the references and counts of the UN's lengths), on the heap beyond.
+class KeptText {
+public:
+    void assign(const char* text, std::size_t n) {
+        n_ = n;
+        if (n <= sizeof small_)
+            std::memcpy(small_, text, n);
+        else
+            big_.assign(text, n);
+    }
+    void assign(std::string_view v) { assign(v.data(), v.size()); }
+    void clear() { n_ = 0; }
+    operator std::string_view() const {
+        return n_ <= sizeof small_ ? std::string_view(small_, n_) : std::string_view(big_);
+    }
+
+private:
+    char small_[35];
+    std::size_t n_ = 0;
+    std::string big_;
+};
+
 // A message, a group or an interchange: open from its header on; the line
 // of its header, its reference as written, what it holds so far.
 struct Opened {
     bool open = false;
     int line = 0;
-    std::string reference;
+    KeptText reference;
     long count = 0;   // group, interchange: its messages (a message's segments: segment_checks)
     long groups = 0;  // interchange: its groups
 };
@@ -49,7 +73,8 @@ struct State {
     Envelope envelope = Envelope::none;
     bool closes = false;          // a trailer that closes what it belongs to
     int kept_field[KEPT] = {};    // the field number of each kept value; -1 for none
-    std::string kept[KEPT];
+    std::uint64_t kept_bits = 0;  // bit fieldno % 64 of each
+    KeptText kept[KEPT];
     Findings findings;
     // The envelope.
     Opened message, group, interchange;
@@ -138,11 +163,17 @@ std::string_view without_trailing_blanks(std::string_view s) {
     return s;
 }
 
-// Whether a count as written is a number whose value is m.
-bool agrees(const std::string& text, long m) {
-    if (text.empty() || !is_number_text(text.data(), text.size())) return false;
-    std::size_t i = text[0] == '-' ? 1 : 0;
+// Whether a count as written is a number whose value is m. Digits alone
+// (nearly always) are read in one pass.
+bool agrees(std::string_view text, long m) {
     unsigned long long v = 0;
+    std::size_t i = 0;
+    for (; i < text.size() && i < 12 && text[i] >= '0' && text[i] <= '9'; ++i)
+        v = v * 10 + static_cast<unsigned>(text[i] - '0');
+    if (i == text.size() && i > 0 && i < 12) return v == static_cast<unsigned long long>(m);
+    if (text.empty() || !is_number_text(text.data(), text.size())) return false;
+    i = text[0] == '-' ? 1 : 0;
+    v = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (v > 1000000000000ULL) return false;
         v = v * 10 + static_cast<unsigned>(text[i] - '0');
@@ -159,8 +190,10 @@ void envelope_counts(Envelope e) {
     state.closes = false;
     auto opens = [&](Opened& o, const char* what, const char* trailer) {
         if (o.open) add(out, "the %s of line %d has no %s (error 13)", what, o.line, trailer);
-        o = Opened{true, segment_checks.line, std::move(o.reference), 0, 0};
+        o.open = true;
+        o.line = segment_checks.line;
         o.reference.clear();
+        o.count = o.groups = 0;
     };
     auto closes = [&](Opened& o, const char* what) {
         if (!o.open) add(out, "not inside %s (error 33)", what);
@@ -195,8 +228,8 @@ void envelope_counts(Envelope e) {
 // The counts and references a trailer compares, once its values are read.
 void envelope_closes() {
     std::string& out = state.findings.envelope;
-    const std::string& n = state.kept[0];
-    const std::string& r = state.kept[1];
+    const std::string_view n = state.kept[0];
+    const std::string_view r = state.kept[1];
     auto reference = [&](const Opened& o, const char* what, const char* header) {
         if (without_trailing_blanks(r) != without_trailing_blanks(o.reference))
             add(out, "%s reference '%s', its %s has '%s' (error 28)", what, quoted(r).c_str(), header,
@@ -242,16 +275,44 @@ Place place_of(int fieldno) {
     return Place{w.element, w.component};
 }
 
+// The field numbers of the kept values of the envelope definitions met, by
+// definition (a handful in a run), worked out once each: open addressing;
+// when every entry is taken, one is taken over.
+struct KeptOf {
+    const char* definition = nullptr;
+    int field[KEPT] = {};
+    std::uint64_t bits = 0;  // see State::kept_bits
+};
+inline constexpr std::size_t KEPT_OF = 64;
+KeptOf kept_of[KEPT_OF];
+
+KeptOf& kept_entry(const char* definition) {
+    std::size_t i = (reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u) >> 58;
+    for (std::size_t probes = 1; probes < KEPT_OF; ++probes, i = (i + 1) % KEPT_OF)
+        if (kept_of[i].definition == definition || kept_of[i].definition == nullptr) break;
+    return kept_of[i];
+}
+
 // The field numbers of the values an envelope segment keeps.
 void keep_fields() {
+    const char* definition = segment_checks.definition;
+    KeptOf& k = kept_entry(definition);
+    if (k.definition != definition) {
+        k.definition = definition;
+        for (int i = 0; i < KEPT; ++i) k.field[i] = -1;
+        int fieldno = 0;
+        for (FieldWalk w(definition + 4); w.next() && w.element <= KEPT_ELEMENT[KEPT - 1]; ++fieldno)
+            for (int i = 0; i < KEPT; ++i)
+                if (w.element == KEPT_ELEMENT[i] && w.component == 1) k.field[i] = fieldno;
+        k.bits = 0;
+        for (int i = 0; i < KEPT; ++i)
+            if (k.field[i] >= 0) k.bits |= std::uint64_t{1} << (k.field[i] & 63);
+    }
+    state.kept_bits = k.bits;
     for (int i = 0; i < KEPT; ++i) {
-        state.kept_field[i] = -1;
+        state.kept_field[i] = k.field[i];
         state.kept[i].clear();
     }
-    int fieldno = 0;
-    for (FieldWalk w(segment_checks.definition + 4); w.next(); ++fieldno)
-        for (int i = 0; i < KEPT; ++i)
-            if (w.element == KEPT_ELEMENT[i] && w.component == 1) state.kept_field[i] = fieldno;
 }
 
 Repertoire repertoire_named(std::string_view id) {
@@ -459,10 +520,34 @@ void check_step(const Step& st) {
 }
 
 #if defined(__SSE2__)
+namespace {
+
+// Value `fieldno` of an envelope segment, kept if it is one of its kept ones.
+void keep_value(int fieldno, const char* text, std::size_t n) {
+    if ((state.kept_bits >> (static_cast<unsigned>(fieldno) & 63) & 1) == 0) return;
+    for (int i = 0; i < KEPT; ++i)
+        if (state.kept_field[i] == fieldno) state.kept[i].assign(text, n);
+}
+
+}  // namespace
+
 void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
     if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
-    if (value_checks.mode & ValueChecks::EVERY) return value_slowly(fieldno, type, text, n);
-    value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    if (value_checks.mode & ValueChecks::EVERY) {
+        // The syntax identifier sets the repertoire: the slow way. Any other
+        // value is kept here and takes the common tests, which see the
+        // repertoire alone in the mode (value_slowly, on a finding, then
+        // keeps nothing again; a character finding clears the repertoire).
+        if (fieldno == state.kept_field[0] && state.envelope == Envelope::unb)
+            return value_slowly(fieldno, type, text, n);
+        keep_value(fieldno, text, n);
+        value_checks.mode &= static_cast<std::uint8_t>(~ValueChecks::EVERY);
+        value_tests_16(fieldno, type, text, n, v);
+        value_checks.mode |= ValueChecks::EVERY;
+        return;
+    }
+    value_tests_16(fieldno, type, text, n, v);
 }
 
 #endif
@@ -508,9 +593,9 @@ void check_ends_slowly() {
     if (segment_checks.slow_end) {
         segment_checks.slow_end = false;
         if (state.closes) envelope_closes();
-        if (state.envelope == Envelope::unh) state.message.reference = state.kept[0];
-        if (state.envelope == Envelope::ung) state.group.reference = state.kept[2];
-        if (state.envelope == Envelope::unb) state.interchange.reference = state.kept[2];
+        if (state.envelope == Envelope::unh) state.message.reference.assign(state.kept[0]);
+        if (state.envelope == Envelope::ung) state.group.reference.assign(state.kept[2]);
+        if (state.envelope == Envelope::unb) state.interchange.reference.assign(state.kept[2]);
     }
     if (!fields_fine())
         field_findings(segment_checks.definition, [](std::string_view text) { add_parts(state.findings.fields, {text}); });
@@ -543,6 +628,7 @@ void reset_check(bool watch) {
     segment_checks = SegmentChecks{};
     state.structure = directory::StructureName{};
     syntax_identifier.clear();
+    for (KeptOf& k : kept_of) k = KeptOf{};
 }
 
 }  // namespace morvad::convert

@@ -1,10 +1,9 @@
 #include "convert/check_fields.hpp"
 
+#include <array>
 #include <charconv>
 #include <initializer_list>
 #include <cstring>
-#include <map>
-#include <tuple>
 #include <vector>
 
 #include "convert/definition_walk.hpp"
@@ -18,11 +17,74 @@ FieldChecks field_checks;
 
 namespace {
 
-// Every plan made in the run, by definition and tables in force, its
-// elements in one list (the slots hold copies).
-using PlanKey = std::tuple<const char*, const directory::SlotTable*, const directory::SlotTable*>;
-std::map<PlanKey, PlanSlot> plans;
+// Every plan of the run, by its key (definition and tables in force), its
+// elements in one list (the slots hold copies). A slot that another
+// definition took over is filled again from here. Two indexes into `plans`
+// (open addressing, entry k + 1 for plans[k], 0 for none, at most half of
+// them used): `plan_at` by key; `made_at` by definition and facts, which
+// are all a plan follows from, so that a definition whose facts come back
+// under other tables takes the plan made before.
+std::vector<PlanSlot> plans;
+std::vector<directory::TablesInForce> plan_tables;  // the tables in force each plan was made under
+std::vector<const std::uint16_t*> plan_facts;  // the facts' runs of each plan
+std::vector<std::uint32_t> plan_at, made_at;
 std::vector<ElementPlan> plan_elements;
+
+std::size_t mixed(const void* a, const void* b, const void* c) {
+    const std::uint64_t key = reinterpret_cast<std::uintptr_t>(a) * 0x9E3779B97F4A7C15u ^
+                              reinterpret_cast<std::uintptr_t>(b) * 0xC2B2AE3D27D4EB4Fu ^
+                              reinterpret_cast<std::uintptr_t>(c);
+    return static_cast<std::size_t>(key ^ key >> 29);
+}
+
+// The entry of `at` whose plan k is `same`, or the free one to use.
+template <class Same>
+std::uint32_t& entry_of(std::vector<std::uint32_t>& at, std::size_t hash, Same same) {
+    const std::size_t mask = at.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask)
+        if (at[i] == 0 || same(at[i] - 1)) return at[i];
+}
+
+std::uint32_t& plan_entry(const char* definition, const directory::SlotTable* release,
+                          const directory::SlotTable* interactive) {
+    return entry_of(plan_at, mixed(definition, release, interactive), [&](std::size_t k) {
+        return plans[k].definition == definition && plan_tables[k].release == release &&
+               plan_tables[k].interactive == interactive;
+    });
+}
+
+std::uint32_t& made_entry(const char* definition, const std::uint16_t* facts) {
+    return entry_of(made_at, mixed(definition, facts, nullptr),
+                    [&](std::size_t k) { return plans[k].definition == definition && plan_facts[k] == facts; });
+}
+
+// Both indexes twice as large (1024 entries at first), every plan entered again.
+void grow_indexes() {
+    const std::size_t n = plan_at.empty() ? 1024 : plan_at.size() * 2;
+    plan_at.assign(n, 0);
+    made_at.assign(n, 0);
+    for (std::size_t k = 0; k < plans.size(); ++k) {
+        const auto entry = static_cast<std::uint32_t>(k + 1);
+        plan_entry(plans[k].definition, plan_tables[k].release, plan_tables[k].interactive) = entry;
+        std::uint32_t& m = made_entry(plans[k].definition, plan_facts[k]);
+        if (m == 0) m = entry;
+    }
+}
+
+// The fixed lengths of a plan's first 64 fields (see fixed_width), and a
+// copy of them for each slot: a value that is not short is no finding.
+using Widths = std::array<std::uint8_t, 64>;
+std::vector<Widths> plan_widths;
+Widths slot_widths[PLAN_SLOTS];
+
+// A fixed length as Widths holds it: the length, 0x80 added for a format
+// of "n" (whose sign and decimal mark do not count); LONG_WIDTH for 127 and
+// more, whose values always go to field_findings.
+inline constexpr std::uint8_t LONG_WIDTH = 0x7F;
+std::uint8_t fixed_width(const directory::FieldFact& f) {
+    const int n = directory::fixed_length(f);
+    return static_cast<std::uint8_t>((n < LONG_WIDTH ? n : LONG_WIDTH) | (f.format[0] == 'n' ? 0x80 : 0));
+}
 
 // The characters of the values of the fields that take the slow way (see
 // field_value_slowly), and of those how many a number does not count: a
@@ -37,10 +99,10 @@ directory::DefinitionFacts facts_of(const char* definition) {
 
 // The plan of a definition (see PlanSlot); its elements are added to
 // plan_elements.
-PlanSlot make_plan(const char* definition) {
+PlanSlot make_plan(const char* definition, directory::DefinitionFacts facts, Widths& widths) {
+    widths.fill(0);
     PlanSlot s;
     s.first = static_cast<std::uint32_t>(plan_elements.size());
-    directory::DefinitionFacts facts = facts_of(definition);
     if (!facts.known()) return s;
     int fieldno = 0;
     ElementPlan e{};
@@ -67,7 +129,8 @@ PlanSlot make_plan(const char* definition) {
         e.fields |= bit;
         e.mandatory = e.mandatory || directory::element_mandatory(f);
         if (directory::component_mandatory(f)) e.mandatory_components |= bit;
-        if (directory::fixed_length(f) > 0) s.slow |= bit;
+        widths[static_cast<std::size_t>(fieldno)] = fixed_width(f);
+        if ((widths[static_cast<std::size_t>(fieldno)] & 0x7F) != 0) s.slow |= bit;
     }
     close();
     s.count = static_cast<std::uint16_t>(plan_elements.size() - s.first);  // at most 64
@@ -156,6 +219,11 @@ void point_at_elements(PlanSlot& s) {
 
 void reset_field_checks(bool interactive, bool utf8) {
     plans.clear();
+    plan_facts.clear();
+    plan_tables.clear();
+    plan_widths.clear();
+    plan_at.clear();
+    made_at.clear();
     plan_elements.clear();
     plan_elements.reserve(4096);  // seldom to move (see fields_begin_slowly)
     FieldChecks& f = field_checks;
@@ -170,26 +238,51 @@ void reset_field_checks(bool interactive, bool utf8) {
     f.plan = &NO_PLAN;
 }
 
-void fields_begin_slowly(const char* definition, std::uint64_t slot_key, PlanSlot& s) {
-    const PlanKey key{definition, directory::tables_in_force.release, directory::tables_in_force.interactive};
-    auto it = plans.find(key);
-    if (it == plans.end()) {
+namespace {
+
+// A new plan for the definition under the tables in force: the one made
+// for its facts before, or made now. Its index.
+std::uint32_t new_plan(const char* definition) {
+    const directory::DefinitionFacts facts = facts_of(definition);
+    std::uint32_t& m = made_entry(definition, facts.runs());
+    PlanSlot p;
+    if (m != 0) {
+        p = plans[m - 1];
+        plan_widths.push_back(plan_widths[m - 1]);
+    } else {
         const ElementPlan* base = plan_elements.data();
-        it = plans.emplace(key, make_plan(definition)).first;
+        plan_widths.emplace_back();
+        p = make_plan(definition, facts, plan_widths.back());
         if (plan_elements.data() != base)  // the list moved: the slots follow
             for (PlanSlot& other : field_checks.slots) point_at_elements(other);
+        m = static_cast<std::uint32_t>(plans.size() + 1);
     }
-    s = it->second;
+    p.definition = definition;
+    plans.push_back(p);
+    plan_tables.push_back({directory::tables_in_force.release, directory::tables_in_force.interactive});
+    plan_facts.push_back(facts.runs());
+    return static_cast<std::uint32_t>(plans.size());
+}
+
+}  // namespace
+
+void fields_begin_slowly(const char* definition, std::uint64_t slot_key, PlanSlot& s) {
+    if (plan_at.empty()) grow_indexes();
+    std::uint32_t& e = plan_entry(definition, directory::tables_in_force.release, directory::tables_in_force.interactive);
+    std::uint32_t k = e;
+    if (k == 0) {
+        k = e = new_plan(definition);
+        if (2 * plans.size() > plan_at.size()) grow_indexes();
+    }
+    s = plans[k - 1];
     s.key = slot_key;
-    s.definition = definition;
+    slot_widths[&s - field_checks.slots] = plan_widths[k - 1];
     point_at_elements(s);
 }
 
 void field_value_slowly(int fieldno, const char* text, std::size_t n) {
     if (n == 0 || fieldno < 0 || fieldno >= FIELD_BITS) return;
     FieldChecks& f = field_checks;
-    f.wide[fieldno / 64] |= std::uint64_t{1} << (fieldno % 64);
-    f.slow_seen = true;
     std::size_t count = n;
     if (f.utf8) {
         bool malformed = false;
@@ -204,6 +297,15 @@ void field_value_slowly(int fieldno, const char* text, std::size_t n) {
         }
     chars[fieldno] = static_cast<std::uint16_t>(count > 0xFFFF ? 0xFFFF : count);
     marks[fieldno] = m;
+    // A plan of up to 64 fields: only a short value is a finding.
+    const PlanSlot* p = f.plan;
+    if (!p->every && p != &NO_PLAN && fieldno < 64) {
+        const std::uint8_t w = slot_widths[p - f.slots][static_cast<std::size_t>(fieldno)];
+        const int width = w & 0x7F;
+        if (width != LONG_WIDTH && chars[fieldno] - ((w & 0x80) != 0 ? marks[fieldno] : 0) >= width) return;
+    }
+    f.wide[fieldno / 64] |= std::uint64_t{1} << (fieldno % 64);
+    f.slow_seen = true;
 }
 
 void field_findings(const char* definition, void (*say)(std::string_view text)) {

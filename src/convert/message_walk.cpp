@@ -13,7 +13,7 @@ void GroupWalk::start(directory::Structure structure) {
     if (s.count == 0 || (s.entries == memo_of.entries && s.count == memo_of.count)) return;
     memo_of = s;
     std::vector<Found>& m = memos[s.entries];
-    const std::size_t n = WAYS * static_cast<std::size_t>(s.count);
+    const std::size_t n = WAYS * (static_cast<std::size_t>(s.count) + 1);  // and the start's row
     if (m.size() != n) m.assign(n, Found{});
     memo = m.data();
 }
@@ -97,15 +97,15 @@ Found search(const GroupWalk& w, int tag, bool maxima) {
 MORVAD_INLINE int index_of(const char* tag) { return directory::tag_index(tag[0], tag[1], tag[2]); }
 
 // What `tag` finds where the walk stands: from the memo when it was asked
-// there lately, else searched and remembered.
+// there lately, else searched and remembered. Where nothing is taken yet
+// (the message's start) the memo's last row answers.
 const Found* find(GroupWalk& w, const char* tag) {
     if (const Found* f = remembered(w, tag)) return f;
     const int p = w.levels[w.depth].position;
-    if (p < 0) {  // nothing taken yet
-        w.found = search(w, index_of(tag), false);
-        return &w.found;
-    }
-    Found* ways = w.memo + GroupWalk::WAYS * p;
+    Found* ways = w.memo + GroupWalk::WAYS * (p >= 0 ? p : w.s.count);
+    if (p < 0)
+        for (int k = 0; k < GroupWalk::WAYS; ++k)
+            if (ways[k].key == tag_key(tag)) return &ways[k];
     for (int k = GroupWalk::WAYS - 1; k > 0; --k) ways[k] = ways[k - 1];
     ways[0] = search(w, index_of(tag), false);
     ways[0].key = tag_key(tag);

@@ -36,6 +36,8 @@ public:
     DefinitionFacts() = default;
     explicit DefinitionFacts(const std::uint16_t* runs) : p_(runs) {}
     bool known() const { return p_ != nullptr; }
+    // Where its runs begin: the same for two definitions of the same facts.
+    const std::uint16_t* runs() const { return p_; }
     FieldFact next();
 
 private:

@@ -21,6 +21,46 @@ void note_message_type(const char* text, std::size_t n) {
 
 void clear_message_type() { type_known = false; }
 
+namespace {
+
+// The entry of group_releases for a release code; -1 for none.
+int group_release(const char* release_code) {
+    for (int r = 0; r < GROUP_RELEASES; ++r)
+        if (std::strcmp(group_releases[r].code, release_code) == 0) return r;
+    return -1;
+}
+
+// The structure of message type `type` in group_releases[r] (r may be -1).
+Structure structure_in(int r, const char* type) {
+    if (r < 0) return Structure{nullptr, 0};
+    const GroupRelease& g = group_releases[r];
+    // Binary search by type.
+    int lo = g.first, hi = g.first + g.count;
+    while (lo < hi) {
+        int mid = (lo + hi) / 2;
+        int c = std::memcmp(message_structures[mid].type, type, 6);
+        if (c == 0) {
+            int s = message_structures[mid].structure;
+            return Structure{group_entries + structure_starts[s],
+                             static_cast<int>(structure_starts[s + 1] - structure_starts[s])};
+        }
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return Structure{nullptr, 0};
+}
+
+// group_release of a release code number (1-based), each looked up once.
+int group_release_of(int code) {
+    static int at[RELEASE_CODES + 1] = {};  // the entry + 2; 0 for not looked up yet
+    if (at[code] == 0) at[code] = group_release(release_codes[code - 1]) + 2;
+    return at[code] - 2;
+}
+
+}  // namespace
+
 Structure structure_in_force() {
     if (!type_known || DIRECNO < 1 || DIRECNO > RELEASE_CODES || std::strcmp(MSTYPEVER, "D") != 0)
         return Structure{nullptr, 0};
@@ -29,7 +69,7 @@ Structure structure_in_force() {
     static char last_type[6];
     static Structure last{nullptr, 0};
     if (DIRECNO != last_release || std::memcmp(last_type, message_type, 6) != 0) {
-        last = find_structure(release_codes[DIRECNO - 1], message_type);
+        last = structure_in(group_release_of(DIRECNO), message_type);
         last_release = DIRECNO;
         std::memcpy(last_type, message_type, 6);
     }
@@ -42,33 +82,14 @@ StructureName structure_name_in_force() {
     if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES) {
         n.release[0] = 'D';
         n.release[1] = '.';
-        std::strncpy(n.release + 2, release_codes[DIRECNO - 1], sizeof n.release - 3);
+        const char* code = release_codes[DIRECNO - 1];
+        for (std::size_t i = 0; i < sizeof n.release - 3 && code[i] != '\0'; ++i) n.release[2 + i] = code[i];
     }
     return n;
 }
 
 Structure find_structure(const char* release_code, const char* type) {
-    for (int r = 0; r < GROUP_RELEASES; ++r) {
-        const GroupRelease& g = group_releases[r];
-        if (std::strcmp(g.code, release_code) != 0) continue;
-        // Binary search by type.
-        int lo = g.first, hi = g.first + g.count;
-        while (lo < hi) {
-            int mid = (lo + hi) / 2;
-            int c = std::memcmp(message_structures[mid].type, type, 6);
-            if (c == 0) {
-                int s = message_structures[mid].structure;
-                return Structure{group_entries + structure_starts[s],
-                                 static_cast<int>(structure_starts[s + 1] - structure_starts[s])};
-            }
-            if (c < 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        break;
-    }
-    return Structure{nullptr, 0};
+    return structure_in(group_release(release_code), type);
 }
 
 }  // namespace morvad::directory
