@@ -97,11 +97,10 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
 // check_begins where it calls nothing (the plan known, a segment of an open
 // message, not a service segment), else false with nothing done.
 MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
-    const std::uint64_t key = plan_key(definition);
-    PlanSlot& p = plan_slot(key);
+    PlanSlot* p = plan_slot(plan_key(definition));
     SegmentChecks& s = segment_checks;
-    if (p.key != key || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open) return false;
-    fields_take(p);
+    if (p == nullptr || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open) return false;
+    fields_take(*p);
     s.definition = definition;
     s.line = line;
     value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);

@@ -266,7 +266,12 @@ std::uint32_t new_plan(const char* definition) {
 
 }  // namespace
 
-void fields_begin_slowly(const char* definition, std::uint64_t slot_key, PlanSlot& s) {
+PlanSlot& fields_begin_slowly(const char* definition, std::uint64_t slot_key) {
+    PlanSlot* ways = plan_ways(slot_key);
+    const std::ptrdiff_t first = ways - field_checks.slots;
+    ways[1] = ways[0];
+    slot_widths[first + 1] = slot_widths[first];
+    PlanSlot& s = ways[0];
     if (plan_at.empty()) grow_indexes();
     std::uint32_t& e = plan_entry(definition, directory::tables_in_force.release, directory::tables_in_force.interactive);
     std::uint32_t k = e;
@@ -276,8 +281,9 @@ void fields_begin_slowly(const char* definition, std::uint64_t slot_key, PlanSlo
     }
     s = plans[k - 1];
     s.key = slot_key;
-    slot_widths[&s - field_checks.slots] = plan_widths[k - 1];
+    slot_widths[first] = plan_widths[k - 1];
     point_at_elements(s);
+    return s;
 }
 
 void field_value_slowly(int fieldno, const char* text, std::size_t n) {

@@ -80,11 +80,20 @@ MORVAD_INLINE std::uint64_t plan_key(const char* definition) {
     return directory::tables_epoch << 24 | tag;
 }
 
-// The slot of a plan key.
-MORVAD_INLINE PlanSlot& plan_slot(std::uint64_t key) {
-    return field_checks.slots[(key * 0x9E3779B97F4A7C15u) >> (64 - 10)];
+// The two slots a plan key may take (two ways, so that two tags of a
+// message whose keys meet do not take turns).
+MORVAD_INLINE PlanSlot* plan_ways(std::uint64_t key) {
+    return field_checks.slots + 2 * ((key * 0x9E3779B97F4A7C15u) >> (64 - 9));
 }
-static_assert(PLAN_SLOTS == 1 << 10);
+static_assert(PLAN_SLOTS == 2 << 9);
+
+// The slot that holds the plan of a key, or null.
+MORVAD_INLINE PlanSlot* plan_slot(std::uint64_t key) {
+    PlanSlot* ways = plan_ways(key);
+    if (ways[0].key == key) return ways;
+    if (ways[1].key == key) return ways + 1;
+    return nullptr;
+}
 
 // The segment's plan is the one in slot s.
 MORVAD_INLINE void fields_take(PlanSlot& s) {
@@ -101,15 +110,15 @@ MORVAD_INLINE void fields_all_trapped() {
     field_checks.trap = ~std::uint64_t{0};
 }
 
-// A converted segment begins: its plan (taken into the slot of its key on a
-// miss, made the first time).
-void fields_begin_slowly(const char* definition, std::uint64_t key, PlanSlot& s);
+// A converted segment begins: its plan (on a miss taken into the first of
+// its key's ways, the one there moving to the second; made the first time).
+PlanSlot& fields_begin_slowly(const char* definition, std::uint64_t key);
 MORVAD_INLINE void fields_begin(const char* definition) {
     const std::uint64_t key = plan_key(definition);
-    PlanSlot& s = plan_slot(key);
-    if (s.key != key) [[unlikely]]
-        fields_begin_slowly(definition, key, s);
-    fields_take(s);
+    PlanSlot* s = plan_slot(key);
+    if (s == nullptr) [[unlikely]]
+        s = &fields_begin_slowly(definition, key);
+    fields_take(*s);
 }
 
 // A value of field `fieldno` (0-based), n bytes at text, as the syntax

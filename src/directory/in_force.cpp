@@ -1,6 +1,7 @@
 #include "directory/in_force.hpp"
 
 #include <cstring>
+#include <vector>
 
 #include "directory/registry.hpp"
 #include "directory/registry_data.hpp"
@@ -30,7 +31,9 @@ bool pointed_to_x[RELEASE_CODES + 1];
 
 bool known_code(int code) { return code >= 1 && code <= RELEASE_CODES; }
 
-// What select_tables selected last.
+// What select_tables selected last, and every selection of the run by its
+// epoch (the first's epoch is `first_epoch`): a selection made again takes
+// its epoch again.
 struct Selection {
     const SlotTable* interactive = nullptr;
     const SlotTable* release = nullptr;
@@ -39,6 +42,15 @@ struct Selection {
     bool operator==(const Selection&) const = default;
 };
 Selection selection;
+std::vector<Selection> selections;
+std::uint64_t first_epoch = 1;
+
+std::uint64_t epoch_of(const Selection& s) {
+    for (std::size_t k = 0; k < selections.size(); ++k)
+        if (selections[k] == s) return first_epoch + k;
+    selections.push_back(s);
+    return first_epoch + selections.size() - 1;
+}
 
 // Whether the message version in force selects the release's table of
 // message version S: MSTYPEVER is "S" and the release has one.
@@ -54,7 +66,8 @@ void reset(bool later_releases) {
     DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
     DIRECNO = 0;
     selection = Selection{};
-    ++tables_epoch;
+    first_epoch += selections.size() + 1;  // no key of an earlier run fits
+    selections.clear();
     select_tables();
 }
 
@@ -82,7 +95,7 @@ void select_tables() {
     const Selection now{tables_in_force.interactive, tables_in_force.release, DIRECNO, version};
     if (!(now == selection)) {
         selection = now;
-        ++tables_epoch;
+        tables_epoch = epoch_of(now);
     }
 }
 

@@ -58,10 +58,10 @@ extern TablesInForce tables_in_force;
 // built-in tables and the -T sections; called wherever they change.
 void select_tables();
 
-// A number that changes (counting up from 1, never back) whenever
-// select_tables selects other tables or sections than the time before, and
-// at reset: while it stays, a tag looks up the same definition, so a cache
-// may key on tag and epoch.
+// A number for what select_tables selected (tables and sections): the same
+// number for the same selection within a run, another one for another
+// selection or in another run (never 0). While it stays, a tag looks up the
+// same definition, so a cache may key on tag and epoch.
 extern std::uint64_t tables_epoch;
 
 }  // namespace morvad::directory
