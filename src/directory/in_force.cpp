@@ -41,6 +41,7 @@ struct Selection {
     bool version = false;
     bool operator==(const Selection&) const = default;
 };
+bool epochs_kept = false;  // tables_epoch is kept up (see reset)
 Selection selection;
 std::vector<Selection> selections;
 std::uint64_t first_epoch = 1;
@@ -52,6 +53,19 @@ std::uint64_t epoch_of(const Selection& s) {
     return first_epoch + selections.size() - 1;
 }
 
+// tables_epoch for the tables in force, of message version S or not. Out
+// of line, so that select_tables saves no registers for it.
+#if defined(__GNUC__)
+__attribute__((noinline))
+#endif
+void keep_epoch(bool version) {
+    const Selection now{tables_in_force.interactive, tables_in_force.release, DIRECNO, version};
+    if (!(now == selection)) {
+        selection = now;
+        tables_epoch = epoch_of(now);
+    }
+}
+
 // Whether the message version in force selects the release's table of
 // message version S: MSTYPEVER is "S" and the release has one.
 bool version_s() {
@@ -60,8 +74,9 @@ bool version_s() {
 
 }  // namespace
 
-void reset(bool later_releases) {
+void reset(bool later_releases, bool epochs) {
     later_known = later_releases;
+    epochs_kept = epochs;
     for (bool& p : pointed_to_x) p = false;
     DIREC[0] = PREVDIREC[0] = MSTYPEVER[0] = PREVMSTYPEVER[0] = '\0';
     DIRECNO = 0;
@@ -91,12 +106,8 @@ void select_tables() {
     const TableNumbers t = tables_for(DIRECNO, version);
     tables_in_force.interactive = t.interactive >= 0 ? &slot_tables[t.interactive] : nullptr;
     tables_in_force.release = t.release >= 0 ? &slot_tables[t.release] : nullptr;
+    if (epochs_kept) keep_epoch(version);
     select_user_scopes(DIRECNO, version);
-    const Selection now{tables_in_force.interactive, tables_in_force.release, DIRECNO, version};
-    if (!(now == selection)) {
-        selection = now;
-        tables_epoch = epoch_of(now);
-    }
 }
 
 int findTheDIREC(const char* name) {

@@ -20,8 +20,9 @@ extern char PREVMSTYPEVER[TEXTLEN];  // message version before the current messa
 extern int DIRECNO;                  // directory code 1 up (registry order), 0 for none
 
 // No release in force; the releases after D.99A known only with
-// `later_releases` (-X) until the next reset.
-void reset(bool later_releases = false);
+// `later_releases` (-X) until the next reset; with `epochs` (-check) the
+// tables' epoch kept up.
+void reset(bool later_releases = false, bool epochs = false);
 
 // Copies at most n bytes of s (at most TEXTLEN - 1, fewer when s ends first)
 // into dst as a clean release name: blanks trimmed, upper case.
@@ -58,10 +59,11 @@ extern TablesInForce tables_in_force;
 // built-in tables and the -T sections; called wherever they change.
 void select_tables();
 
-// A number for what select_tables selected (tables and sections): the same
-// number for the same selection within a run, another one for another
-// selection or in another run (never 0). While it stays, a tag looks up the
-// same definition, so a cache may key on tag and epoch.
+// A number for what select_tables selected (tables and sections), kept up
+// when reset was asked to: the same number for the same selection within a
+// run, another one for another selection or in another run (never 0). While
+// it stays, a tag looks up the same definition, so a cache may key on tag
+// and epoch.
 extern std::uint64_t tables_epoch;
 
 }  // namespace morvad::directory

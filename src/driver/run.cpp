@@ -59,7 +59,7 @@ void set_output_buffer(std::FILE* f, char* buffer) {
 void reset_all(const Environment& env, const Settings& settings) {
     reset_messages(env.err, settings.quiet);
     directory::reset_user_definitions(settings.later_releases);
-    directory::reset(settings.later_releases);
+    directory::reset(settings.later_releases, settings.check);
     directory::reset_header();
     convert::reset_total();
     convert::reset_writer();
