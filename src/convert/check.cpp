@@ -532,7 +532,7 @@ void keep_value(int fieldno, const char* text, std::size_t n) {
 }  // namespace
 
 void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
-    if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
+    if (field_checks.plan->slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     if (value_checks.mode & ValueChecks::EVERY) {
         // The syntax identifier sets the repertoire: the slow way. Any other

@@ -227,7 +227,6 @@ void reset_field_checks(bool interactive, bool utf8) {
     plan_elements.clear();
     plan_elements.reserve(4096);  // seldom to move (see fields_begin_slowly)
     FieldChecks& f = field_checks;
-    f.slow = 0;
     f.present = 0;
     f.slow_seen = false;
     f.interactive = interactive;

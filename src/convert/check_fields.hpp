@@ -52,7 +52,6 @@ inline PlanSlot NO_PLAN{};  // nothing to find
 inline constexpr int FIELD_BITS = 16384;  // the fields noted; no built-in definition has more
 
 struct FieldChecks {
-    std::uint64_t slow = 0;            // see PlanSlot
     std::uint64_t trap = 0;            // the fields whose values leave check_value's common path: slow, or
                                        // every one in an envelope segment and while a repertoire is checked
     PlanSlot* plan = &NO_PLAN;         // the segment's
@@ -100,7 +99,6 @@ MORVAD_INLINE void fields_take(PlanSlot& s) {
     FieldChecks& f = field_checks;
     f.present = 0;
     f.plan = &s;
-    f.slow = s.slow;
     f.trap = s.slow;
 }
 
@@ -130,7 +128,7 @@ MORVAD_INLINE void field_value(int fieldno, const char* text, std::size_t n) {
     if (n == 0) return;
     const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
     f.present |= bit;
-    if (f.slow & bit) [[unlikely]]
+    if (f.plan->slow & bit) [[unlikely]]
         field_value_slowly(fieldno, text, n);
 }
 
