@@ -150,15 +150,17 @@ MORVAD_NOINLINE int checked_begins_slowly(const char* definition, const Seps& se
     return checked_counted(definition, seps, settings);
 }
 
-// -check: the envelope counts the segment, on the common path without a
-// call, so that it saves no registers. Once check_begins_inline has taken
-// it, the segment is no service segment (no message header or trailer) and
-// stands in an open message.
+// -check without -g under -au/-bu, and under -ua/-ub (whose -g only reads
+// the context columns over, so that the walk is the same): the envelope
+// counts the segment, on the common path without a call, so that it saves
+// no registers. Once check_begins_inline has taken it, the segment is no
+// service segment (no message header or trailer) and stands in an open
+// message.
 MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
     if (!check_begins_inline(definition, io::LINENO)) [[unlikely]]
         return checked_begins_slowly(definition, seps, settings);
     GroupWalk& w = message_walk.walk;
-    if (message_walk.in_message && w.s.count != 0 && !settings.group_context) {
+    if (message_walk.in_message && w.s.count != 0) {
         const Found* f = remembered(w, definition);
         if (f != nullptr && f->up != GroupWalk::NOWHERE && !f->misses && takes(w, *f)) {
             take_found(w, *f);
