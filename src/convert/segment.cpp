@@ -156,6 +156,9 @@ MORVAD_NOINLINE int checked_begins_slowly(const char* definition, const Seps& se
 // no registers. Once check_begins_inline has taken it, the segment is no
 // service segment (no message header or trailer) and stands in an open
 // message.
+// An instance for each direction (UNCOMPRESS: -au/-bu), so that the
+// converter is called without a test.
+template <bool UNCOMPRESS>
 MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
     if (!check_begins_inline(definition, io::LINENO)) [[unlikely]]
         return checked_begins_slowly(definition, seps, settings);
@@ -164,7 +167,10 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
         const Found* f = remembered(w, definition);
         if (f != nullptr && f->up != GroupWalk::NOWHERE && !f->misses && takes(w, *f)) {
             take_found(w, *f);
-            return convert_checked(definition, seps, settings);
+            if constexpr (UNCOMPRESS)
+                return read_tag_cu_checked(definition, seps, settings);
+            else
+                return to_compr_checked(definition, seps, settings);
         }
     }
     return checked_slowly(definition, seps, settings);
@@ -176,7 +182,7 @@ inline int convert_segment(const char* definition, const Seps& seps, const Setti
     INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
     if (settings.direction) {
         if (settings.check) [[unlikely]]
-            return checked(definition, seps, settings);
+            return checked<false>(definition, seps, settings);
         return to_compr(definition, seps, settings);
     }
     // One test for both -g and -check, which lie side by side, so that a
@@ -187,7 +193,7 @@ inline int convert_segment(const char* definition, const Seps& seps, const Setti
     if (walks != 0) {
         if (settings.check) [[unlikely]]
             return settings.group_context ? checked_in_group(definition, seps, settings)
-                                          : checked(definition, seps, settings);
+                                          : checked<true>(definition, seps, settings);
         return in_group(definition, seps, settings);
     }
     return read_tag_cu(definition, seps, settings);
