@@ -246,6 +246,21 @@ MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::si
     if (n != 0) value_other(fieldno, type, text, n);
 }
 
+// check_value of a value of up to 32 bytes of a field that is no number:
+// its bit, and for a field of FieldChecks::trap the slow way.
+MORVAD_INLINE void check_text(int fieldno, char type, const char* text, std::size_t n) {
+    if (n == 0) return;
+    FieldChecks& f = field_checks;
+    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+    f.present |= bit;
+    if (f.trap & bit) [[unlikely]] {
+#if defined(__SSE2__)
+        if (n <= 16) return value_trapped(fieldno, type, text, n);
+#endif
+        value_other(fieldno, type, text, n);
+    }
+}
+
 // A value as -ua/-ub writes it: every field is looked at, the repertoire
 // tested on the way. A value of up to 16 bytes is read once, in one 16-byte
 // load.

@@ -466,7 +466,6 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
         std::size_t n = static_cast<std::size_t>(q - u.in);
         std::size_t w = width > 0 ? static_cast<std::size_t>(width) : 0;
         const char* text = reinterpret_cast<const char*>(u.in);
-        if constexpr (CHECK) check_value(fieldno, type, text, n);
         if (utf8_fields) [[unlikely]] {
             std::size_t extra = extra_bytes(text, n);  // the field takes that many bytes more
             if (n > w + extra) [[unlikely]]
@@ -479,16 +478,26 @@ MORVAD_INLINE void plain_value(const Walk& k, const StopVecs& vecs, Cursors& u, 
         std::size_t len = n > w ? n : w;
 #if defined(__SSE2__)
         if (len <= 32 && !is_numeric(type) && u.out + 32 <= io::CBUF + OUT_LAST) {
+            if constexpr (CHECK) {  // the common value of -check, on its own way
+                check_text(fieldno, type, text, n);
+                u.out = padded_32(u.out, text, n, w);
+                u.c = *q;
+                u.in = q + 1;
+                return;
+            }
             u.out = padded_32(u.out, text, n, w);
         } else
 #endif
-        if (len <= 1024 && u.out + len <= io::CBUF + OUT_LAST) {
-            u.out = shape_field(u.out, k.zero, type, w, text, n);
-        } else {
-            io::CLEN = static_cast<int>(u.out - io::CBUF);
-            spilled = false;
-            put_field(k, type, width, Value{text, n});
-            u.out = io::CBUF + io::CLEN;
+        {
+            if constexpr (CHECK) check_value(fieldno, type, text, n);
+            if (len <= 1024 && u.out + len <= io::CBUF + OUT_LAST) {
+                u.out = shape_field(u.out, k.zero, type, w, text, n);
+            } else {
+                io::CLEN = static_cast<int>(u.out - io::CBUF);
+                spilled = false;
+                put_field(k, type, width, Value{text, n});
+                u.out = io::CBUF + io::CLEN;
+            }
         }
         u.c = *q;
         u.in = q + 1;
