@@ -552,12 +552,27 @@ void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
 
 #endif
 
-void value_other(int fieldno, char type, const char* text, std::size_t n) {
-    field_value(fieldno, text, n);
+namespace {
+
+// value_other of a value with more to look at: a field of the slow way, a
+// number, an envelope value or a repertoire checked.
+MORVAD_NOINLINE void value_other_slowly(int fieldno, char type, const char* text, std::size_t n) {
+    if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
     const std::uint8_t mode = value_checks.mode;
     if ((mode & ValueChecks::EVERY) || (is_numeric(type) && !is_number_text(text, n)) ||
         (mode != 0 && !in_repertoire(static_cast<Repertoire>(mode), text, n)))
         value_slowly(fieldno, type, text, n);
+}
+
+}  // namespace
+
+// Nearly always text with nothing to look at: its bit, and no call.
+void value_other(int fieldno, char type, const char* text, std::size_t n) {
+    FieldChecks& f = field_checks;
+    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+    f.present |= bit;
+    if ((f.slow & bit) != 0 || value_checks.mode != 0 || is_numeric(type)) [[unlikely]]
+        return value_other_slowly(fieldno, type, text, n);
 }
 
 void value_slowly(int fieldno, char type, const char* text, std::size_t n) {
