@@ -41,6 +41,11 @@ public:
             big_.assign(text, n);
     }
     void assign(std::string_view v) { assign(v.data(), v.size()); }
+    // n (up to 16) bytes at text, 16 of them readable: one copy of 16.
+    void assign_16(const char* text, std::size_t n) {
+        n_ = n;
+        std::memcpy(small_, text, 16);
+    }
     void clear() { n_ = 0; }
     operator std::string_view() const {
         return n_ <= sizeof small_ ? std::string_view(small_, n_) : std::string_view(big_);
@@ -522,32 +527,46 @@ void check_step(const Step& st) {
 #if defined(__SSE2__)
 namespace {
 
-// Value `fieldno` of an envelope segment, kept if it is one of its kept ones.
-void keep_value(int fieldno, const char* text, std::size_t n) {
-    if ((state.kept_bits >> (static_cast<unsigned>(fieldno) & 63) & 1) == 0) return;
-    for (int i = 0; i < KEPT; ++i)
-        if (state.kept_field[i] == fieldno) state.kept[i].assign(text, n);
+// value_tests_16 under the repertoire `mode` (without EVERY).
+MORVAD_INLINE void tests_16(int fieldno, char type, const char* text, std::size_t n, std::uint8_t mode) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    if (is_numeric(type)) {
+        const unsigned d = digits_16(v);
+        const bool digits_only = static_cast<std::uint32_t>(~d << (32 - n)) == 0;
+        if (!digits_only && !number_lanes(text, n, d)) return value_slowly(fieldno, type, text, n);
+        if (value_checks.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
+    }
+    if (mode != 0 && static_cast<std::uint32_t>(outside_16(static_cast<Repertoire>(mode), v) << (32 - n)) != 0)
+        return value_slowly(fieldno, type, text, n);
+}
+
+// value_trapped past the slow way of its field: an envelope segment's value
+// is kept if it is one of its kept ones, and takes the common tests, which
+// see the repertoire alone (value_slowly, on a finding, then keeps nothing
+// again; a character finding clears the repertoire). The syntax identifier
+// sets the repertoire: the slow way.
+MORVAD_INLINE void trapped_tests(int fieldno, char type, const char* text, std::size_t n) {
+    const std::uint8_t mode = value_checks.mode;
+    if ((mode & ValueChecks::EVERY) && (state.kept_bits >> (static_cast<unsigned>(fieldno) & 63) & 1)) {
+        if (fieldno == state.kept_field[0] && state.envelope == Envelope::unb)
+            return value_slowly(fieldno, type, text, n);
+        for (int i = 0; i < KEPT; ++i)
+            if (state.kept_field[i] == fieldno) state.kept[i].assign_16(text, n);
+    }
+    return tests_16(fieldno, type, text, n, mode & static_cast<std::uint8_t>(~ValueChecks::EVERY));
+}
+
+MORVAD_NOINLINE void trapped_slowly(int fieldno, char type, const char* text, std::size_t n) {
+    field_value_slowly(fieldno, text, n);
+    trapped_tests(fieldno, type, text, n);
 }
 
 }  // namespace
 
+// Every call a tail call, so that it saves no registers.
 void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
-    if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    if (value_checks.mode & ValueChecks::EVERY) {
-        // The syntax identifier sets the repertoire: the slow way. Any other
-        // value is kept here and takes the common tests, which see the
-        // repertoire alone in the mode (value_slowly, on a finding, then
-        // keeps nothing again; a character finding clears the repertoire).
-        if (fieldno == state.kept_field[0] && state.envelope == Envelope::unb)
-            return value_slowly(fieldno, type, text, n);
-        keep_value(fieldno, text, n);
-        value_checks.mode &= static_cast<std::uint8_t>(~ValueChecks::EVERY);
-        value_tests_16(fieldno, type, text, n, v);
-        value_checks.mode |= ValueChecks::EVERY;
-        return;
-    }
-    value_tests_16(fieldno, type, text, n, v);
+    if (field_checks.slow >> (static_cast<unsigned>(fieldno) & 63) & 1) return trapped_slowly(fieldno, type, text, n);
+    return trapped_tests(fieldno, type, text, n);
 }
 
 #endif
