@@ -484,8 +484,15 @@ void check_begins_slowly() {
     }
     if (state.envelope != Envelope::none && state.envelope != Envelope::una) {
         value_checks.mode |= ValueChecks::EVERY;
-        fields_all_trapped();
         keep_fields();
+        // Under -au/-bu only the kept values need the slow look: the others
+        // take check_value's tests, the same as value_trapped's without a
+        // repertoire (with one, every value is trapped already). Under
+        // -ua/-ub the common tests would see EVERY in the mode.
+        if (value_checks.folds != 0)
+            field_checks.trap |= state.kept_bits;
+        else
+            fields_all_trapped();
     }
 }
 
