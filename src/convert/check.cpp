@@ -40,7 +40,12 @@ public:
         else
             big_.assign(text, n);
     }
-    void assign(std::string_view v) { assign(v.data(), v.size()); }
+    // Another's text: in place, all of its room in one copy.
+    void assign(const KeptText& k) {
+        if (k.n_ > sizeof small_) return assign(k.big_.data(), k.n_);
+        n_ = k.n_;
+        std::memcpy(small_, k.small_, sizeof small_);
+    }
     // n (up to 16) bytes at text, 16 of them readable: one copy of 16.
     void assign_16(const char* text, std::size_t n) {
         n_ = n;
@@ -280,28 +285,20 @@ Place place_of(int fieldno) {
     return Place{w.element, w.component};
 }
 
-// The field numbers of the kept values of the envelope definitions met, by
-// definition (a handful in a run), worked out once each: open addressing;
-// when every entry is taken, one is taken over.
+// The field numbers of the kept values of the envelope definition met last
+// of each kind (by Envelope), worked out again when the kind's definition
+// changes (another release's, seldom).
 struct KeptOf {
     const char* definition = nullptr;
     int field[KEPT] = {};
     std::uint64_t bits = 0;  // see State::kept_bits
 };
-inline constexpr std::size_t KEPT_OF = 64;
-KeptOf kept_of[KEPT_OF];
-
-KeptOf& kept_entry(const char* definition) {
-    std::size_t i = (reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u) >> 58;
-    for (std::size_t probes = 1; probes < KEPT_OF; ++probes, i = (i + 1) % KEPT_OF)
-        if (kept_of[i].definition == definition || kept_of[i].definition == nullptr) break;
-    return kept_of[i];
-}
+KeptOf kept_of[static_cast<int>(Envelope::una) + 1];
 
 // The field numbers of the values an envelope segment keeps.
 void keep_fields() {
     const char* definition = segment_checks.definition;
-    KeptOf& k = kept_entry(definition);
+    KeptOf& k = kept_of[static_cast<int>(state.envelope)];
     if (k.definition != definition) {
         k.definition = definition;
         for (int i = 0; i < KEPT; ++i) k.field[i] = -1;
