@@ -40,7 +40,17 @@ public:
         else
             big_.assign(text, n);
     }
-    void assign(std::string_view v) { assign(v.data(), v.size()); }
+    // Another's text: in place, all of its room in one copy.
+    void assign(const KeptText& k) {
+        if (k.n_ > sizeof small_) return assign(k.big_.data(), k.n_);
+        n_ = k.n_;
+        std::memcpy(small_, k.small_, sizeof small_);
+    }
+    // n (up to 16) bytes at text, 16 of them readable: one copy of 16.
+    void assign_16(const char* text, std::size_t n) {
+        n_ = n;
+        std::memcpy(small_, text, 16);
+    }
     void clear() { n_ = 0; }
     operator std::string_view() const {
         return n_ <= sizeof small_ ? std::string_view(small_, n_) : std::string_view(big_);
@@ -275,28 +285,20 @@ Place place_of(int fieldno) {
     return Place{w.element, w.component};
 }
 
-// The field numbers of the kept values of the envelope definitions met, by
-// definition (a handful in a run), worked out once each: open addressing;
-// when every entry is taken, one is taken over.
+// The field numbers of the kept values of the envelope definition met last
+// of each kind (by Envelope), worked out again when the kind's definition
+// changes (another release's, seldom).
 struct KeptOf {
     const char* definition = nullptr;
     int field[KEPT] = {};
     std::uint64_t bits = 0;  // see State::kept_bits
 };
-inline constexpr std::size_t KEPT_OF = 64;
-KeptOf kept_of[KEPT_OF];
-
-KeptOf& kept_entry(const char* definition) {
-    std::size_t i = (reinterpret_cast<std::uintptr_t>(definition) * 0x9E3779B97F4A7C15u) >> 58;
-    for (std::size_t probes = 1; probes < KEPT_OF; ++probes, i = (i + 1) % KEPT_OF)
-        if (kept_of[i].definition == definition || kept_of[i].definition == nullptr) break;
-    return kept_of[i];
-}
+KeptOf kept_of[static_cast<int>(Envelope::una) + 1];
 
 // The field numbers of the values an envelope segment keeps.
 void keep_fields() {
     const char* definition = segment_checks.definition;
-    KeptOf& k = kept_entry(definition);
+    KeptOf& k = kept_of[static_cast<int>(state.envelope)];
     if (k.definition != definition) {
         k.definition = definition;
         for (int i = 0; i < KEPT; ++i) k.field[i] = -1;
@@ -479,8 +481,15 @@ void check_begins_slowly() {
     }
     if (state.envelope != Envelope::none && state.envelope != Envelope::una) {
         value_checks.mode |= ValueChecks::EVERY;
-        fields_all_trapped();
         keep_fields();
+        // Under -au/-bu only the kept values need the slow look: the others
+        // take check_value's tests, the same as value_trapped's without a
+        // repertoire (with one, every value is trapped already). Under
+        // -ua/-ub the common tests would see EVERY in the mode.
+        if (value_checks.folds != 0)
+            field_checks.trap |= state.kept_bits;
+        else
+            fields_all_trapped();
     }
 }
 
@@ -522,42 +531,71 @@ void check_step(const Step& st) {
 #if defined(__SSE2__)
 namespace {
 
-// Value `fieldno` of an envelope segment, kept if it is one of its kept ones.
-void keep_value(int fieldno, const char* text, std::size_t n) {
-    if ((state.kept_bits >> (static_cast<unsigned>(fieldno) & 63) & 1) == 0) return;
-    for (int i = 0; i < KEPT; ++i)
-        if (state.kept_field[i] == fieldno) state.kept[i].assign(text, n);
+// value_tests_16 under the repertoire `mode` (without EVERY).
+MORVAD_INLINE void tests_16(int fieldno, char type, const char* text, std::size_t n, std::uint8_t mode) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    if (is_numeric(type)) {
+        const unsigned d = digits_16(v);
+        const bool digits_only = static_cast<std::uint32_t>(~d << (32 - n)) == 0;
+        if (!digits_only && !number_lanes(text, n, d)) return value_slowly(fieldno, type, text, n);
+        if (value_checks.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
+    }
+    if (mode != 0 && static_cast<std::uint32_t>(outside_16(static_cast<Repertoire>(mode), v) << (32 - n)) != 0)
+        return value_slowly(fieldno, type, text, n);
+}
+
+// value_trapped past the slow way of its field: an envelope segment's value
+// is kept if it is one of its kept ones, and takes the common tests, which
+// see the repertoire alone (value_slowly, on a finding, then keeps nothing
+// again; a character finding clears the repertoire). The syntax identifier
+// sets the repertoire: the slow way.
+MORVAD_INLINE void trapped_tests(int fieldno, char type, const char* text, std::size_t n) {
+    const std::uint8_t mode = value_checks.mode;
+    if ((mode & ValueChecks::EVERY) && (state.kept_bits >> (static_cast<unsigned>(fieldno) & 63) & 1)) {
+        if (fieldno == state.kept_field[0] && state.envelope == Envelope::unb)
+            return value_slowly(fieldno, type, text, n);
+        for (int i = 0; i < KEPT; ++i)
+            if (state.kept_field[i] == fieldno) state.kept[i].assign_16(text, n);
+    }
+    return tests_16(fieldno, type, text, n, mode & static_cast<std::uint8_t>(~ValueChecks::EVERY));
+}
+
+MORVAD_NOINLINE void trapped_slowly(int fieldno, char type, const char* text, std::size_t n) {
+    field_value_slowly(fieldno, text, n);
+    trapped_tests(fieldno, type, text, n);
 }
 
 }  // namespace
 
+// Every call a tail call, so that it saves no registers.
 void value_trapped(int fieldno, char type, const char* text, std::size_t n) {
-    if (field_checks.plan->slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    if (value_checks.mode & ValueChecks::EVERY) {
-        // The syntax identifier sets the repertoire: the slow way. Any other
-        // value is kept here and takes the common tests, which see the
-        // repertoire alone in the mode (value_slowly, on a finding, then
-        // keeps nothing again; a character finding clears the repertoire).
-        if (fieldno == state.kept_field[0] && state.envelope == Envelope::unb)
-            return value_slowly(fieldno, type, text, n);
-        keep_value(fieldno, text, n);
-        value_checks.mode &= static_cast<std::uint8_t>(~ValueChecks::EVERY);
-        value_tests_16(fieldno, type, text, n, v);
-        value_checks.mode |= ValueChecks::EVERY;
-        return;
-    }
-    value_tests_16(fieldno, type, text, n, v);
+    if (field_checks.plan->slow >> (static_cast<unsigned>(fieldno) & 63) & 1) return trapped_slowly(fieldno, type, text, n);
+    return trapped_tests(fieldno, type, text, n);
 }
 
 #endif
 
-void value_other(int fieldno, char type, const char* text, std::size_t n) {
-    field_value(fieldno, text, n);
+namespace {
+
+// value_other of a value with more to look at: a field of the slow way, a
+// number, an envelope value or a repertoire checked.
+MORVAD_NOINLINE void value_other_slowly(int fieldno, char type, const char* text, std::size_t n) {
+    if (field_checks.plan->slow >> (static_cast<unsigned>(fieldno) & 63) & 1) field_value_slowly(fieldno, text, n);
     const std::uint8_t mode = value_checks.mode;
     if ((mode & ValueChecks::EVERY) || (is_numeric(type) && !is_number_text(text, n)) ||
         (mode != 0 && !in_repertoire(static_cast<Repertoire>(mode), text, n)))
         value_slowly(fieldno, type, text, n);
+}
+
+}  // namespace
+
+// Nearly always text with nothing to look at: its bit, and no call.
+void value_other(int fieldno, char type, const char* text, std::size_t n) {
+    FieldChecks& f = field_checks;
+    const std::uint64_t bit = std::uint64_t{1} << (static_cast<unsigned>(fieldno) & 63);
+    f.present |= bit;
+    if ((f.plan->slow & bit) != 0 || value_checks.mode != 0 || is_numeric(type)) [[unlikely]]
+        return value_other_slowly(fieldno, type, text, n);
 }
 
 void value_slowly(int fieldno, char type, const char* text, std::size_t n) {

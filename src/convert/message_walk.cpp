@@ -158,12 +158,30 @@ void walk_header_begins() {
     directory::clear_message_type();
 }
 
+namespace {
+
+// take_in of the message header where nothing is taken yet: the start's row
+// answers once it was asked there (nothing taken, so no maximum is reached).
+const Found* take_header(GroupWalk& w) {
+    const Found* ways = w.memo + GroupWalk::WAYS * w.s.count;
+    const std::uint32_t key = tag_key("UNH");
+    for (int k = 0; k < GroupWalk::WAYS; ++k) {
+        if (ways[k].key != key) continue;
+        if (ways[k].up == GroupWalk::NOWHERE) return nullptr;
+        take_found(w, ways[k]);
+        return &ways[k];
+    }
+    return take_in(w, "UNH");
+}
+
+}  // namespace
+
 Step walk_header_ends() {
     GroupWalk& w = message_walk.walk;
     directory::Structure s = directory::structure_in_force();
     if (s.count == 0) return Step{'N', nullptr, 0};
     w.start(s);
-    const Found* f = take_in(w, "UNH");
+    const Found* f = take_header(w);
     return f != nullptr ? Step{'P', f, 0} : Step{'U', nullptr, 0};
 }
 

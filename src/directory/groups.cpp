@@ -62,7 +62,7 @@ int group_release_of(int code) {
 }  // namespace
 
 Structure structure_in_force() {
-    if (!type_known || DIRECNO < 1 || DIRECNO > RELEASE_CODES || std::strcmp(MSTYPEVER, "D") != 0)
+    if (!type_known || DIRECNO < 1 || DIRECNO > RELEASE_CODES || MSTYPEVER[0] != 'D' || MSTYPEVER[1] != '\0')
         return Structure{nullptr, 0};
     // Messages come in runs of one type and release: the last answer first.
     static int last_release = 0;
@@ -77,7 +77,17 @@ Structure structure_in_force() {
 }
 
 StructureName structure_name_in_force() {
-    StructureName n{};
+    // As structure_in_force: the last answer first.
+    static int last_release = -1;
+    static char last_type[6];
+    static bool last_known = false;
+    static StructureName n{};
+    if (DIRECNO == last_release && type_known == last_known && std::memcmp(last_type, message_type, 6) == 0)
+        return n;
+    last_release = DIRECNO;
+    last_known = type_known;
+    std::memcpy(last_type, message_type, 6);
+    n = StructureName{};
     if (type_known) std::memcpy(n.type, message_type, 6);
     if (DIRECNO >= 1 && DIRECNO <= RELEASE_CODES) {
         n.release[0] = 'D';

@@ -53,17 +53,24 @@ std::uint64_t epoch_of(const Selection& s) {
     return first_epoch + selections.size() - 1;
 }
 
+#if defined(__GNUC__)
+#define MORVAD_DIRECTORY_NOINLINE __attribute__((noinline))
+#else
+#define MORVAD_DIRECTORY_NOINLINE
+#endif
+
+// A selection other than the last: its epoch. Apart, so that keep_epoch,
+// nearly always a compare, saves no registers for the search.
+MORVAD_DIRECTORY_NOINLINE void take_epoch(const Selection& now) {
+    selection = now;
+    tables_epoch = epoch_of(now);
+}
+
 // tables_epoch for the tables in force, of message version S or not. Out
 // of line, so that select_tables saves no registers for it.
-#if defined(__GNUC__)
-__attribute__((noinline))
-#endif
-void keep_epoch(bool version) {
+MORVAD_DIRECTORY_NOINLINE void keep_epoch(bool version) {
     const Selection now{tables_in_force.interactive, tables_in_force.release, DIRECNO, version};
-    if (!(now == selection)) {
-        selection = now;
-        tables_epoch = epoch_of(now);
-    }
+    if (!(now == selection)) take_epoch(now);
 }
 
 // Whether the message version in force selects the release's table of
