@@ -199,6 +199,14 @@ inline int convert_segment(const char* definition, const Seps& seps, const Setti
     return read_tag_cu(definition, seps, settings);
 }
 
+// -check: a service segment the whole way (no count segment, no plan of a
+// common segment to try).
+MORVAD_NOINLINE int checked_service(const char* definition, const Seps& seps, const Settings& settings) {
+    INCNTNUM = false;
+    check_begins(definition, io::LINENO);
+    return walk_checked(definition, seps, settings);
+}
+
 // A service segment UN?: a message header resets the total; under -au/-bu an
 // interchange header or trailer sets the repetition separator in force.
 MORVAD_NOINLINE int service_segment(const char* definition, const Seps& seps, const Settings& settings) {
@@ -206,6 +214,7 @@ MORVAD_NOINLINE int service_segment(const char* definition, const Seps& seps, co
         cntnum = 0;
     else if ((definition[2] == 'B' || definition[2] == 'Z') && !settings.direction)
         interchange_syntax(definition[2] == 'B', seps);
+    if (settings.check) return checked_service(definition, seps, settings);
     return convert_segment(definition, seps, settings);
 }
 
