@@ -94,12 +94,13 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
     check_begins_slowly();
 }
 
-// check_begins where it calls nothing (the plan known, a segment of an open
-// message, not a service segment), else false with nothing done.
+// check_begins for a segment that is no service segment (which take
+// check_begins itself) where it calls nothing (the plan known, a segment of
+// an open message), else false with nothing done.
 MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
     PlanSlot* p = plan_slot(plan_key(definition));
     SegmentChecks& s = segment_checks;
-    if (p == nullptr || (definition[0] == 'U' && definition[1] == 'N') || !s.message_open) return false;
+    if (p == nullptr || !s.message_open) return false;
     fields_take(*p);
     s.definition = definition;
     s.line = line;

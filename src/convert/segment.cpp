@@ -151,11 +151,11 @@ MORVAD_NOINLINE int checked_begins_slowly(const char* definition, const Seps& se
 }
 
 // -check without -g under -au/-bu, and under -ua/-ub (whose -g only reads
-// the context columns over, so that the walk is the same): the envelope
-// counts the segment, on the common path without a call, so that it saves
-// no registers. Once check_begins_inline has taken it, the segment is no
-// service segment (no message header or trailer) and stands in an open
-// message.
+// the context columns over, so that the walk is the same), for a segment
+// that is no service segment (checked_service takes those, the message
+// header and trailer among them): the envelope counts the segment, on the
+// common path without a call, so that it saves no registers. Once
+// check_begins_inline has taken it, it stands in an open message.
 // An instance for each direction (UNCOMPRESS: -au/-bu), so that the
 // converter is called without a test.
 template <bool UNCOMPRESS>
