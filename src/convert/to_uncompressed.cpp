@@ -630,8 +630,8 @@ MORVAD_NOINLINE int walk_ended(const Seps& s, int c, int elements, int fieldno) 
 template <bool CHECK>
 MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, const Settings& settings) {
     if constexpr (CHECK)
-        if (!same_seps(seps, value_checks.seps)) [[unlikely]]
-            check_separators(seps);
+        if (!same_seps(seps, stops.seps)) [[unlikely]]
+            check_separators(seps);  // at a run's first segment and after a service string advice
     set_stop_bytes(stops, seps);  // ready for gather
     warnings_for(definition, io::LINENO);
     utf8_fields = settings.utf8;
@@ -685,5 +685,7 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
 int read_tag_cu_checked(const char* definition, const Seps& seps, const Settings& settings) {
     return convert_segment<true>(definition, seps, settings);
 }
+
+void reset_uncompressed() { stops.seps = Seps{0, 0, 0, 0}; }
 
 }  // namespace morvad::convert

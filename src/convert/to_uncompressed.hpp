@@ -21,4 +21,8 @@ int read_tag_cu(const char* definition, const Seps& seps, const Settings& settin
 // segment's findings are said once it is converted (check.hpp).
 int read_tag_cu_checked(const char* definition, const Seps& seps, const Settings& settings);
 
+// A run starts: the stop bytes are made again for its first segment (and
+// -check told its separators).
+void reset_uncompressed();
+
 }  // namespace morvad::convert

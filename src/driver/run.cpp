@@ -7,6 +7,7 @@
 #include "convert/check_fields.hpp"
 #include "convert/context_writer.hpp"
 #include "convert/message_walk.hpp"
+#include "convert/to_uncompressed.hpp"
 #include "convert/total.hpp"
 #include "convert/una.hpp"
 #include "convert/writer.hpp"
@@ -66,6 +67,7 @@ void reset_all(const Environment& env, const Settings& settings) {
     convert::reset_message_walk(settings.check);
     convert::reset_context();
     convert::reset_check(settings.check && !settings.direction);
+    convert::reset_uncompressed();
     if (settings.check) convert::reset_field_checks(settings.interactive, settings.utf8);
     convert::reset_advice();
     io::reset(io::Source{}, io::Sink{});
