@@ -381,12 +381,19 @@ Repertoire verdict(int from) {
     return holds_flagged(scan, io::FBUF + from, static_cast<std::size_t>(io::BUFLEN - from)) ? r : Repertoire::none;
 }
 
+// The repertoire the values are checked for (see ValueChecks::in_force).
+void set_in_force(Repertoire r) {
+    ValueChecks& c = value_checks;
+    c.in_force = r;
+    c.trap_all = (static_cast<std::uint8_t>(r) & c.folds) != 0 ? ~std::uint64_t{0} : 0;
+}
+
 // The scan for the repertoire and separators in force, and the verdict on
 // the rest of the input buffer.
 void rescan() {
     const Seps& s = value_checks.seps;
     if (watching) scan = block_scan(value_checks.repertoire, s.es, s.cs, s.st, s.rc);
-    value_checks.in_force = verdict(io::INBUF);
+    set_in_force(verdict(io::INBUF));
 }
 
 // The interchange's repertoire becomes r (at UNB and UNZ).
@@ -400,7 +407,7 @@ void set_repertoire(Repertoire r) {
 // the buffer before).
 void buffer_filled() {
     ValueChecks& c = value_checks;
-    c.in_force = verdict(0);
+    set_in_force(verdict(0));
     if (c.in_force != Repertoire::none && !c.said) {
         c.mode = static_cast<std::uint8_t>((c.mode & ValueChecks::EVERY) | static_cast<std::uint8_t>(c.in_force));
         fields_all_trapped();

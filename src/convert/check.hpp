@@ -44,6 +44,9 @@ struct ValueChecks {
     // slow way (-au/-bu, see check_value); 0 under -ua/-ub, whose values test
     // the repertoire on their common path (check_written_value).
     std::uint8_t folds = 0;
+    // FieldChecks::trap for them all while `in_force` sends every value the
+    // slow way (in_force & folds), else 0.
+    std::uint64_t trap_all = 0;
     Seps seps{0, 0, 0, 0};  // the separators of the last segment converted (-au/-bu)
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
     bool plain_mark = true;  // the declared mark is none, '.' or ',': a number's bytes are in every repertoire
@@ -101,12 +104,11 @@ MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
     PlanSlot* p = plan_slot(plan_key(definition));
     SegmentChecks& s = segment_checks;
     if (p == nullptr || !s.message_open) return false;
-    fields_take(*p);
+    fields_take(*p, value_checks.trap_all);
     s.definition = definition;
     s.line = line;
     value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
     value_checks.said = false;
-    if ((value_checks.mode & value_checks.folds) != 0) fields_all_trapped();  // every value tested
     ++s.message_count;
     return true;
 }

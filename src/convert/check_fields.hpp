@@ -95,11 +95,12 @@ MORVAD_INLINE PlanSlot* plan_slot(std::uint64_t key) {
 }
 
 // The segment's plan is the one in slot s.
-MORVAD_INLINE void fields_take(PlanSlot& s) {
+// `trap_all`: every field bit to trap them all, else 0.
+MORVAD_INLINE void fields_take(PlanSlot& s, std::uint64_t trap_all = 0) {
     FieldChecks& f = field_checks;
     f.present = 0;
     f.plan = &s;
-    f.trap = s.slow;
+    f.trap = s.slow | trap_all;
 }
 
 // Every value of the segment takes the slow way (an envelope segment, or a
