@@ -163,7 +163,8 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
     if (!check_begins_inline(definition, io::LINENO)) [[unlikely]]
         return checked_begins_slowly(definition, seps, settings);
     GroupWalk& w = message_walk.walk;
-    if (message_walk.in_message && w.s.count != 0) {
+    // A message without a structure takes nothing: the memo answers none.
+    if (message_walk.in_message) {
         const Found* f = remembered(w, definition);
         if (f != nullptr && f->up != GroupWalk::NOWHERE && !f->misses && takes(w, *f)) {
             take_found(w, *f);
