@@ -635,6 +635,7 @@ void check_beyond(int element, int component, const char* text, std::size_t n) {
 }
 
 void check_ends_slowly() {
+    value_checks.said = false;  // a finding made it so: the next segment starts afresh
     if (segment_checks.slow_end) {
         segment_checks.slow_end = false;
         if (state.closes) envelope_closes();

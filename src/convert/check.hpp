@@ -39,7 +39,7 @@ struct ValueChecks {
     // way (an envelope segment, whose values are kept): one byte, one load.
     std::uint8_t mode = 0;
     static constexpr std::uint8_t EVERY = 0x80;
-    bool said = false;  // the segment's character finding is made
+    bool said = false;  // the segment's character finding is made (until its findings are said)
     // The repertoire bits of `mode` that send every value of a segment the
     // slow way (-au/-bu, see check_value); 0 under -ua/-ub, whose values test
     // the repertoire on their common path (check_written_value).
@@ -88,7 +88,6 @@ MORVAD_INLINE void check_begins(const char* definition, int line) {
     s.definition = definition;
     s.line = line;
     value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
-    value_checks.said = false;
     if ((value_checks.mode & value_checks.folds) != 0) fields_all_trapped();  // every value tested
     if ((definition[0] != 'U' || definition[1] != 'N') && s.message_open) {  // nearly every segment
         ++s.message_count;
@@ -108,7 +107,6 @@ MORVAD_INLINE bool check_begins_inline(const char* definition, int line) {
     s.definition = definition;
     s.line = line;
     value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
-    value_checks.said = false;
     ++s.message_count;
     return true;
 }
