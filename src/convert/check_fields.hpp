@@ -29,8 +29,8 @@ struct ElementPlan {
     bool mandatory;
 };
 
-// A definition under the tables in force, and its plan.
-struct PlanSlot {
+// A definition under the tables in force, and its plan: a cache line.
+struct alignas(64) PlanSlot {
     std::uint64_t key = 0;  // plan_key of its tag when it was taken; 0 for none
     const char* definition = nullptr;
     std::uint64_t slow = 0;      // the fields whose values take field_value_slowly (every one for over 64 fields)
@@ -45,7 +45,7 @@ struct PlanSlot {
     // the same ones has none either.
     std::uint64_t fine = ~std::uint64_t{0};
 };
-static_assert(sizeof(void*) != 8 || sizeof(PlanSlot) <= 64);
+static_assert(sizeof(PlanSlot) == 64);  // a cache line: a slot is found by one shift
 
 inline constexpr int PLAN_SLOTS = 1024;
 inline PlanSlot NO_PLAN{};  // nothing to find
