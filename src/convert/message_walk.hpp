@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -90,7 +91,7 @@ MORVAD_INLINE Found* remembered(GroupWalk& w, const char* tag) {
     const int p = w.levels[w.depth].position;
     if (p < 0) return nullptr;
     const std::uint32_t key = tag_key(tag);
-    Found* ways = w.memo + GroupWalk::WAYS * p;
+    Found* ways = w.memo + static_cast<std::size_t>(p) * GroupWalk::WAYS;
     for (int k = 0; k < GroupWalk::WAYS; ++k)
         if (ways[k].key == key) return &ways[k];
     return nullptr;
