@@ -41,7 +41,10 @@ struct GroupWalk {
         bool again = false;
         std::uint8_t most = 0;    // the child's maximum, as its index in group_maxima
         char number[4] = {};      // the entry number the segment takes, as the context shows it
-        bool misses = false;      // taking it passes over a mandatory entry
+        // Taking it passes over a mandatory entry; true too where no level
+        // takes the tag (up NOWHERE), so that one test tells a segment that
+        // can be taken as it is.
+        bool misses = true;
     };
     static constexpr std::uint8_t NOWHERE = 0xFF;  // `up` of a tag no level takes
     static constexpr int WAYS = 4;                 // memo entries per position

@@ -166,7 +166,7 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
     // A message without a structure takes nothing: the memo answers none.
     if (message_walk.in_message) {
         const Found* f = remembered(w, definition);
-        if (f != nullptr && f->up != GroupWalk::NOWHERE && !f->misses && takes(w, *f)) {
+        if (f != nullptr && !f->misses && takes(w, *f)) {  // placed, passing over nothing mandatory
             take_found(w, *f);
             if constexpr (UNCOMPRESS)
                 return read_tag_cu_checked(definition, seps, settings);
