@@ -178,12 +178,13 @@ MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Sett
 }
 
 // INCNTNUM, then the walk and its readers where -g or -check asks for them,
-// and the converter of the run's direction.
+// and the converter of the run's direction. Under -check the converter tells
+// a count segment itself (read_tag_cu_checked, for -num only).
 inline int convert_segment(const char* definition, const Seps& seps, const Settings& settings) {
-    INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
     if (settings.direction) {
         if (settings.check) [[unlikely]]
             return checked<false>(definition, seps, settings);
+        INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
         return to_compr(definition, seps, settings);
     }
     // One test for both -g and -check, which lie side by side, so that a
@@ -195,15 +196,16 @@ inline int convert_segment(const char* definition, const Seps& seps, const Setti
         if (settings.check) [[unlikely]]
             return settings.group_context ? checked_in_group(definition, seps, settings)
                                           : checked<true>(definition, seps, settings);
+        INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
         return in_group(definition, seps, settings);
     }
+    INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
     return read_tag_cu(definition, seps, settings);
 }
 
-// -check: a service segment the whole way (no count segment, no plan of a
-// common segment to try).
+// -check: a service segment the whole way (no plan of a common segment to
+// try).
 MORVAD_NOINLINE int checked_service(const char* definition, const Seps& seps, const Settings& settings) {
-    INCNTNUM = false;
     check_begins(definition, io::LINENO);
     return walk_checked(definition, seps, settings);
 }

@@ -643,7 +643,10 @@ MORVAD_INLINE int convert_segment(const char* definition, const Seps& seps, cons
     k.sum = settings.totals;
     k.force = settings.force;
     k.zero = settings.zero;
-    k.totals = k.sum && INCNTNUM;
+    if constexpr (CHECK)  // the dispatch leaves INCNTNUM to the converter
+        k.totals = k.sum && std::strncmp(definition, "CNT", 3) == 0;
+    else
+        k.totals = k.sum && INCNTNUM;
     k.plain = !k.force && k.zero == ' ' && !k.totals && !k.header;
     cput_block(definition, 3);
     k.c = next_data(seps);
