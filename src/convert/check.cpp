@@ -538,19 +538,6 @@ void check_step(const Step& st) {
 #if defined(__SSE2__)
 namespace {
 
-// value_tests_16 under the repertoire `mode` (without EVERY).
-MORVAD_INLINE void tests_16(int fieldno, char type, const char* text, std::size_t n, std::uint8_t mode) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-    if (is_numeric(type)) {
-        const unsigned d = digits_16(v);
-        const bool digits_only = static_cast<std::uint32_t>(~d << (32 - n)) == 0;
-        if (!digits_only && !number_lanes(text, n, d)) return value_slowly(fieldno, type, text, n);
-        if (value_checks.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
-    }
-    if (mode != 0 && static_cast<std::uint32_t>(outside_16(static_cast<Repertoire>(mode), v) << (32 - n)) != 0)
-        return value_slowly(fieldno, type, text, n);
-}
-
 // value_trapped past the slow way of its field: an envelope segment's value
 // is kept if it is one of its kept ones, and takes the common tests, which
 // see the repertoire alone (value_slowly, on a finding, then keeps nothing
@@ -564,7 +551,8 @@ MORVAD_INLINE void trapped_tests(int fieldno, char type, const char* text, std::
         for (int i = 0; i < KEPT; ++i)
             if (state.kept_field[i] == fieldno) state.kept[i].assign_16(text, n);
     }
-    return tests_16(fieldno, type, text, n, mode & static_cast<std::uint8_t>(~ValueChecks::EVERY));
+    return value_tests_16(fieldno, type, text, n, _mm_loadu_si128(reinterpret_cast<const __m128i*>(text)),
+                          mode & static_cast<std::uint8_t>(~ValueChecks::EVERY));
 }
 
 MORVAD_NOINLINE void trapped_slowly(int fieldno, char type, const char* text, std::size_t n) {

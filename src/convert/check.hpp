@@ -31,7 +31,7 @@ struct ValueChecks {
     Repertoire repertoire = Repertoire::none;  // of the interchange in force
     // The repertoire the values read from the input buffer are checked for:
     // `repertoire`, or none under -au/-bu while the buffer holds no byte
-    // outside it but line breaks (see watch_input), so that its values need
+    // outside it but line breaks (see reset_check), so that its values need
     // no test of their own.
     Repertoire in_force = Repertoire::none;
     // The repertoire checked in the segment (none after its character
@@ -160,10 +160,7 @@ inline bool is_number_text(const char* text, std::size_t n) {
 
 #if defined(__SSE2__)
 // The lanes of v that hold a digit, a bit each.
-MORVAD_INLINE unsigned digits_16(__m128i v) {
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, bytes_of('0' - 1)), _mm_cmplt_epi8(v, bytes_of('9' + 1)))));
-}
+MORVAD_INLINE unsigned digits_16(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(in_range_16(v, '0', '9'))); }
 
 // is_number_text of the n (1 to 16) bytes at text, whose digits are the
 // bits of `digits` (lane k, byte k): once a leading "-" is set aside, at most
@@ -198,17 +195,16 @@ MORVAD_INLINE bool in_repertoire(Repertoire r, const char* text, std::size_t n) 
 
 #if defined(__SSE2__)
 // The tests of a value of 1 to 16 bytes, v its load: digits first, then the
-// repertoire the segment checks.
-MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v) {
+// repertoire `mode` (a Repertoire, none for no test).
+MORVAD_INLINE void value_tests_16(int fieldno, char type, const char* text, std::size_t n, __m128i v,
+                                  std::uint8_t mode) {
     // The lanes from n on leave the 32 bits of a mask shifted by 32 - n.
-    const ValueChecks& c = value_checks;
     if (is_numeric(type)) {
         const unsigned d = digits_16(v);
         const bool digits_only = static_cast<std::uint32_t>(~d << (32 - n)) == 0;
         if (!digits_only && !number_lanes(text, n, d)) return value_slowly(fieldno, type, text, n);
-        if (c.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
+        if (value_checks.plain_mark) return;  // digits, "-", "." and "," are in every repertoire
     }
-    const std::uint8_t mode = c.mode;
     if (mode != 0 && static_cast<std::uint32_t>(outside_16(static_cast<Repertoire>(mode), v) << (32 - n)) != 0)
         return value_slowly(fieldno, type, text, n);
 }
@@ -236,8 +232,7 @@ MORVAD_INLINE void check_value(int fieldno, char type, const char* text, std::si
         if (f.trap & bit) [[unlikely]]
             return value_trapped(fieldno, type, text, n);
         if (is_numeric(type)) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-            const unsigned d = static_cast<unsigned>(_mm_movemask_epi8(in_range_16(v, '0', '9')));
+            const unsigned d = digits_16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(text)));
             if (static_cast<std::uint32_t>(~d << (32 - n)) != 0 && !number_lanes(text, n, d)) [[unlikely]]
                 return value_slowly(fieldno, type, text, n);
         }
@@ -274,7 +269,7 @@ MORVAD_INLINE void check_written_value(int fieldno, char type, const char* text,
         if (f.trap & bit) [[unlikely]]
             return value_trapped(fieldno, type, text, n);
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-        return value_tests_16(fieldno, type, text, n, v);
+        return value_tests_16(fieldno, type, text, n, v, value_checks.mode);
     }
 #endif
     field_value(fieldno, text, n);

@@ -60,7 +60,7 @@ TEST(Repertoire, NumberLanesAgreeWithTheByteWiseTest) {
                 char text[32] = {};
                 for (std::size_t k = 0, c = code; k < n; ++k, c /= sizeof alphabet) text[k] = alphabet[c % sizeof alphabet];
                 const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-                const unsigned digits = static_cast<unsigned>(_mm_movemask_epi8(in_range_16(v, '0', '9')));
+                const unsigned digits = digits_16(v);
                 ASSERT_EQ(number_lanes(text, n, digits), is_number_text(text, n)) << std::string(text, n) << " " << declared;
             }
         }
