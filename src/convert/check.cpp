@@ -368,9 +368,10 @@ std::size_t first_outside(Repertoire r, const char* text, std::size_t n) {
     return n;
 }
 
-// Whether the input buffers are looked at whole (see reset_check), and the
-// scan for the repertoire and separators in force.
+// Whether the input buffers are looked at whole (see reset_check).
 bool watching = false;
+
+// The scan for the repertoire and separators in force.
 BlockScan scan;
 
 // The repertoire the values of the input buffer from its byte `from` on need
@@ -385,7 +386,7 @@ Repertoire verdict(int from) {
 void set_in_force(Repertoire r) {
     ValueChecks& c = value_checks;
     c.in_force = r;
-    c.trap_all = (static_cast<std::uint8_t>(r) & c.folds) != 0 ? ~std::uint64_t{0} : 0;
+    c.trap_all = watching && r != Repertoire::none ? ~std::uint64_t{0} : 0;
 }
 
 // The scan for the repertoire and separators in force, and the verdict on
@@ -493,7 +494,7 @@ void check_begins_slowly() {
         // take check_value's tests, the same as value_trapped's without a
         // repertoire (with one, every value is trapped already). Under
         // -ua/-ub the common tests would see EVERY in the mode.
-        if (value_checks.folds != 0)
+        if (watching)
             field_checks.trap |= state.kept_bits;
         else
             fields_all_trapped();
@@ -649,7 +650,6 @@ void check_ends_slowly() {
 void reset_check(bool watch) {
     value_checks = ValueChecks{};
     watching = watch;
-    value_checks.folds = watch ? 0x7F : 0;
     scan = BlockScan{};
     io::AFTER_FILL = watch ? buffer_filled : nullptr;
     state.message = state.group = state.interchange = Opened{};

@@ -40,12 +40,10 @@ struct ValueChecks {
     std::uint8_t mode = 0;
     static constexpr std::uint8_t EVERY = 0x80;
     bool said = false;  // the segment's character finding is made (until its findings are said)
-    // The repertoire bits of `mode` that send every value of a segment the
-    // slow way (-au/-bu, see check_value); 0 under -ua/-ub, whose values test
-    // the repertoire on their common path (check_written_value).
-    std::uint8_t folds = 0;
-    // FieldChecks::trap for them all while `in_force` sends every value the
-    // slow way (in_force & folds), else 0.
+    // FieldChecks::trap for every field while a repertoire is in force under
+    // -au/-bu, which sends every value of a segment the slow way (see
+    // check_value), else 0: -ua/-ub test the repertoire on their values'
+    // common path (check_written_value).
     std::uint64_t trap_all = 0;
     Seps seps{0, 0, 0, 0};  // the separators of the last segment converted (-au/-bu)
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
@@ -83,12 +81,11 @@ void check_ends_slowly();
 // A converted segment begins (its definition, the line of its tag's last
 // letter): the envelope counts it.
 MORVAD_INLINE void check_begins(const char* definition, int line) {
-    fields_begin(definition);
+    fields_begin(definition, value_checks.trap_all);
     SegmentChecks& s = segment_checks;
     s.definition = definition;
     s.line = line;
     value_checks.mode = static_cast<std::uint8_t>(value_checks.in_force);
-    if ((value_checks.mode & value_checks.folds) != 0) fields_all_trapped();  // every value tested
     if ((definition[0] != 'U' || definition[1] != 'N') && s.message_open) {  // nearly every segment
         ++s.message_count;
         return;

@@ -96,7 +96,7 @@ MORVAD_INLINE PlanSlot* plan_slot(std::uint64_t key) {
 
 // The segment's plan is the one in slot s.
 // `trap_all`: every field bit to trap them all, else 0.
-MORVAD_INLINE void fields_take(PlanSlot& s, std::uint64_t trap_all = 0) {
+MORVAD_INLINE void fields_take(PlanSlot& s, std::uint64_t trap_all) {
     FieldChecks& f = field_checks;
     f.present = 0;
     f.plan = &s;
@@ -112,12 +112,12 @@ MORVAD_INLINE void fields_all_trapped() {
 // A converted segment begins: its plan (on a miss taken into the first of
 // its key's ways, the one there moving to the second; made the first time).
 PlanSlot& fields_begin_slowly(const char* definition, std::uint64_t key);
-MORVAD_INLINE void fields_begin(const char* definition) {
+MORVAD_INLINE void fields_begin(const char* definition, std::uint64_t trap_all) {
     const std::uint64_t key = plan_key(definition);
     PlanSlot* s = plan_slot(key);
     if (s == nullptr) [[unlikely]]
         s = &fields_begin_slowly(definition, key);
-    fields_take(*s);
+    fields_take(*s, trap_all);
 }
 
 // A value of field `fieldno` (0-based), n bytes at text, as the syntax

@@ -120,39 +120,18 @@ MORVAD_NOINLINE int checked_slowly(const char* definition, const Seps& seps, con
     return walk_checked(definition, seps, settings);
 }
 
-// -check with -g under -au/-bu: every segment the whole way.
-MORVAD_NOINLINE int checked_in_group(const char* definition, const Seps& seps, const Settings& settings) {
+// -check, every segment but the common one the whole way: the envelope
+// counts it, then the walk (with -g the context) before the converter. Under
+// -g every segment, and every service segment (from service_segment), a
+// segment whose plan is to be made or that stands outside a message.
+MORVAD_NOINLINE int checked_whole_way(const char* definition, const Seps& seps, const Settings& settings) {
     check_begins(definition, io::LINENO);
     return walk_checked(definition, seps, settings);
 }
 
-// -check, once the envelope has counted the segment: the common one (no -g,
-// a segment of a message that the memo places without passing over a
-// mandatory entry, not its header or trailer) is taken inline and converted
-// in a tail call.
-MORVAD_INLINE int checked_counted(const char* definition, const Seps& seps, const Settings& settings) {
-    GroupWalk& w = message_walk.walk;
-    if (!settings.group_context && !directory::inUNH && message_walk.in_message && w.s.count != 0 &&
-        !is_trailer(definition)) {
-        const Found* f = remembered(w, definition);
-        if (f != nullptr && f->up != GroupWalk::NOWHERE && !f->misses && takes(w, *f)) {
-            take_found(w, *f);
-            return convert_checked(definition, seps, settings);
-        }
-    }
-    return checked_slowly(definition, seps, settings);
-}
-
-// -check where the envelope's count calls out (a plan to make, a service
-// segment, a segment outside a message).
-MORVAD_NOINLINE int checked_begins_slowly(const char* definition, const Seps& seps, const Settings& settings) {
-    check_begins(definition, io::LINENO);
-    return checked_counted(definition, seps, settings);
-}
-
 // -check without -g under -au/-bu, and under -ua/-ub (whose -g only reads
 // the context columns over, so that the walk is the same), for a segment
-// that is no service segment (checked_service takes those, the message
+// that is no service segment (checked_whole_way takes those, the message
 // header and trailer among them): the envelope counts the segment, on the
 // common path without a call, so that it saves no registers. Once
 // check_begins_inline has taken it, it stands in an open message.
@@ -161,7 +140,7 @@ MORVAD_NOINLINE int checked_begins_slowly(const char* definition, const Seps& se
 template <bool UNCOMPRESS>
 MORVAD_NOINLINE int checked(const char* definition, const Seps& seps, const Settings& settings) {
     if (!check_begins_inline(definition, io::LINENO)) [[unlikely]]
-        return checked_begins_slowly(definition, seps, settings);
+        return checked_whole_way(definition, seps, settings);
     GroupWalk& w = message_walk.walk;
     // A message without a structure takes nothing: the memo answers none.
     if (message_walk.in_message) {
@@ -194,20 +173,13 @@ inline int convert_segment(const char* definition, const Seps& seps, const Setti
     std::memcpy(&walks, &settings.group_context, sizeof walks);
     if (walks != 0) {
         if (settings.check) [[unlikely]]
-            return settings.group_context ? checked_in_group(definition, seps, settings)
+            return settings.group_context ? checked_whole_way(definition, seps, settings)
                                           : checked<true>(definition, seps, settings);
         INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
         return in_group(definition, seps, settings);
     }
     INCNTNUM = std::strncmp(definition, "CNT", 3) == 0;
     return read_tag_cu(definition, seps, settings);
-}
-
-// -check: a service segment the whole way (no plan of a common segment to
-// try).
-MORVAD_NOINLINE int checked_service(const char* definition, const Seps& seps, const Settings& settings) {
-    check_begins(definition, io::LINENO);
-    return walk_checked(definition, seps, settings);
 }
 
 // A service segment UN?: a message header resets the total; under -au/-bu an
@@ -217,7 +189,7 @@ MORVAD_NOINLINE int service_segment(const char* definition, const Seps& seps, co
         cntnum = 0;
     else if ((definition[2] == 'B' || definition[2] == 'Z') && !settings.direction)
         interchange_syntax(definition[2] == 'B', seps);
-    if (settings.check) return checked_service(definition, seps, settings);
+    if (settings.check) return checked_whole_way(definition, seps, settings);
     return convert_segment(definition, seps, settings);
 }
 
