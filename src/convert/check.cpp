@@ -173,24 +173,24 @@ std::string_view without_trailing_blanks(std::string_view s) {
     return s;
 }
 
-// Whether a count as written is a number whose value is m. Digits alone
-// (nearly always) are read in one pass.
+// Whether a count as written is a number whose value is m. Its digits are
+// read in one pass; only a count with more than digits (a sign, a mark) asks
+// is_number_text.
 bool agrees(std::string_view text, long m) {
+    const std::size_t sign = !text.empty() && text[0] == '-' ? 1 : 0;
+    std::size_t i = sign;
     unsigned long long v = 0;
-    std::size_t i = 0;
-    for (; i < text.size() && i < 12 && text[i] >= '0' && text[i] <= '9'; ++i)
-        v = v * 10 + static_cast<unsigned>(text[i] - '0');
-    if (i == text.size() && i > 0 && i < 12) return v == static_cast<unsigned long long>(m);
-    if (text.empty() || !is_number_text(text.data(), text.size())) return false;
-    i = text[0] == '-' ? 1 : 0;
-    v = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         if (v > 1000000000000ULL) return false;
         v = v * 10 + static_cast<unsigned>(text[i] - '0');
     }
-    for (++i; i < text.size(); ++i)  // the digits after a decimal mark
-        if (text[i] != '0') return false;
-    if (text[0] == '-' && v != 0) return false;
+    if (i == sign) return false;  // no digit first: no number
+    if (i < text.size()) {
+        if (!is_number_text(text.data(), text.size())) return false;
+        for (++i; i < text.size(); ++i)  // the digits after a decimal mark
+            if (text[i] != '0') return false;
+    }
+    if (sign != 0 && v != 0) return false;
     return v == static_cast<unsigned long long>(m);
 }
 
