@@ -8,14 +8,13 @@
 // whether anything is to be found, which is seldom.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string_view>
 
 #include "convert/inline.hpp"
 #include "directory/in_force.hpp"
+#include "directory/tag_index.hpp"
 
 namespace morvad::convert {
 
@@ -70,13 +69,7 @@ void reset_field_checks(bool interactive, bool utf8);
 // The key of a definition's plan: its tag's three letters and the tables'
 // epoch, under which the tag stands for that definition alone.
 MORVAD_INLINE std::uint64_t plan_key(const char* definition) {
-    std::uint32_t tag;
-    std::memcpy(&tag, definition, 4);
-    if constexpr (std::endian::native == std::endian::little)
-        tag &= 0xFFFFFFu;
-    else
-        tag >>= 8;
-    return directory::tables_epoch << 24 | tag;
+    return directory::tables_epoch << 24 | directory::tag_key(definition);
 }
 
 // The two slots a plan key may take (two ways, so that two tags of a

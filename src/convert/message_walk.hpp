@@ -5,10 +5,8 @@
 // front of the line (context_writer.hpp), -check as findings (check.hpp).
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <unordered_map>
 #include <vector>
 
@@ -78,15 +76,8 @@ static_assert(sizeof(GroupWalk::Found) == 16);
 
 using Found = GroupWalk::Found;
 
-// The memo's key of a tag: its three letters' bytes, read as one word.
-MORVAD_INLINE std::uint32_t tag_key(const char* tag) {
-    std::uint32_t k;
-    std::memcpy(&k, tag, 4);
-    if constexpr (std::endian::native == std::endian::little)
-        return k & 0xFFFFFFu;
-    else
-        return k >> 8;
-}
+// The memo's key of a tag.
+using directory::tag_key;
 
 // The memo's way at the walk's position that holds `tag`, or null (nothing
 // taken yet, or not asked there lately).
