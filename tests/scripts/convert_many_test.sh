@@ -5,13 +5,7 @@
 #   tests/scripts/convert_many_test.sh MORVAD SCRIPT EXAMPLES
 set -u
 morvad=$1 script=$2 examples=$3
-tmp=$(mktemp -d) || exit 1
-trap 'rm -rf -- "$tmp"' EXIT
-fails=0
-fail() {
-    echo "FAIL: $*" >&2
-    fails=$((fails + 1))
-}
+. "${0%/*}/scratch.sh"
 # run NAME INDIR OUTDIR [OPTION...]: the script's status, stdout and stderr.
 run() {
     local name=$1

@@ -7,14 +7,8 @@
 #   tests/scripts/definition_file_size_test.sh MORVAD
 set -u
 morvad=$1
-tmp=$(mktemp -d) || exit 1
-trap 'rm -rf -- "$tmp"' EXIT
+. "${0%/*}/scratch.sh"
 cd "$tmp" || exit 1
-fails=0
-fail() {
-    echo "FAIL: $*" >&2
-    fails=$((fails + 1))
-}
 mib=$((1 << 20))
 # comment BYTES: a comment line of that many bytes, its line feed included.
 comment() { { printf '#'; head -c $(($1 - 2)) /dev/zero | tr '\0' x; printf '\n'; }; }

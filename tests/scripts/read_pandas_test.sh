@@ -23,14 +23,8 @@ if [ -z "$python" ]; then
     echo "SKIP: no python3 with pandas (Debian: python3-pandas, which scripts/deps.sh installs)"
     exit 77
 fi
-tmp=$(mktemp -d) || exit 1
-trap 'rm -rf -- "$tmp"' EXIT
+. "${0%/*}/scratch.sh"
 cd "$tmp" || exit 1
-fails=0
-fail() {
-    echo "FAIL: $*" >&2
-    fails=$((fails + 1))
-}
 
 printf '%s\n' "UNB+UNOC:3+SENDER:ZZ+RECEIVER:ZZ+200101:1200+REF1'" \
     "UNH+1+ORDERS:D:96A:UN'" \

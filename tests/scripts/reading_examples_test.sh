@@ -12,13 +12,7 @@ if ! command -v python3 >/dev/null 2>&1; then
     echo "SKIP: python3 not found, the README's reading examples were not run"
     exit 77
 fi
-tmp=$(mktemp -d) || exit 1
-trap 'rm -rf -- "$tmp"' EXIT
-fails=0
-fail() {
-    echo "FAIL: $*" >&2
-    fails=$((fails + 1))
-}
+. "${0%/*}/scratch.sh"
 
 # The n-th fenced python block of the README.
 block() {
