@@ -45,7 +45,7 @@ struct ValueChecks {
     // check_value), else 0: -ua/-ub test the repertoire on their values'
     // common path (check_written_value).
     std::uint64_t trap_all = 0;
-    Seps seps{0, 0, 0, 0};  // the separators of the last segment converted (-au/-bu)
+    Seps seps{0, 0, 0, 0};  // the separators in force, for the buffer scan (-au/-bu, see check_separators)
     char decimal = 0;     // the decimal mark the last service string advice declared; 0 for none
     bool plain_mark = true;  // the declared mark is none, '.' or ',': a number's bytes are in every repertoire
 };
